@@ -1,0 +1,61 @@
+#include "host/app/command_line.h"
+
+#include <cstdlib>
+
+namespace host {
+
+const char* CommandLine::usage() {
+    return "usage: reefguard [options]\n"
+           "  --headless          run without a window (at a fixed frame delta)\n"
+           "  --scene NAME        start in scene NAME instead of the first of the scene list\n"
+           "  --frames N          quit after N frames\n"
+           "  --delta SECONDS     seconds per headless frame (default 1/60)\n"
+           "  --data-dir DIR      saves, log and settings (default $XDG_DATA_HOME/reefguard)\n"
+           "  --content-dir DIR   scenes, templates and configuration (default: the game's content/)\n"
+           "  --help              this text\n";
+}
+
+std::optional<std::string> CommandLine::parse(const std::vector<std::string>& args, CommandLine& out) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--scene" || a == "--data-dir" || a == "--content-dir" || a == "--frames" || a == "--delta") {
+            const auto v = value();
+            if (!v || v->empty()) return a + " needs a value";
+            if (a == "--scene") out.scene = *v;
+            if (a == "--data-dir") out.dataDir = *v;
+            if (a == "--content-dir") out.contentDir = *v;
+            if (a == "--frames" || a == "--delta") {
+                char* end = nullptr;
+                const double number = std::strtod(v->c_str(), &end);
+                if (*end != '\0' || number < 0) return a + " needs a non-negative number, got \"" + *v + "\"";
+                if (a == "--frames") {
+                    if (number != static_cast<int>(number)) return "--frames needs a whole number, got \"" + *v + "\"";
+                    out.frames = static_cast<int>(number);
+                } else {
+                    if (number <= 0 || number > 0.1) return "--delta must lie in (0, 0.1], got \"" + *v + "\"";
+                    out.frameDelta = static_cast<float>(number);
+                }
+            }
+        } else {
+            return "unknown option \"" + a + "\"";
+        }
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "reefguard";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "reefguard";
+    return std::filesystem::current_path() / "reefguard-data";
+}
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#pragma once
+// The game's command-line options.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    /// Scene to start in; empty: the first scene of the scene list.
+    std::string scene;
+    /// Frames to run before quitting; 0: until the game quits.
+    int frames = 0;
+    /// Seconds per frame of a headless run.
+    float frameDelta = 1.0f / 60.0f;
+    std::filesystem::path dataDir;
+    std::filesystem::path contentDir;
+
+    /// Reads argv; returns an error text for unknown options or bad values.
+    static std::optional<std::string> parse(const std::vector<std::string>& args, CommandLine& out);
+    static const char* usage();
+};
+
+/// $XDG_DATA_HOME/reefguard, or ~/.local/share/reefguard.
+[[nodiscard]] std::filesystem::path defaultDataDir();
+
+}  // namespace host

@@ -1,0 +1,70 @@
+#pragma once
+// Runs timed routines and delayed calls by name, in the order they were started.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/reflect/value.h"
+#include "host/scene/handle.h"
+#include "host/time/routine.h"
+
+namespace host {
+
+class Clock;
+class Component;
+struct Operation;
+
+class Scheduler {
+public:
+    explicit Scheduler(const Clock& clock) : m_clock(clock) {}
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    /// Runs the routine up to its first wait inside this call; returns its id (0 if it
+    /// finished without waiting).
+    std::uint64_t start(Component& owner, Routine routine);
+    void stop(std::uint64_t id);
+    /// Ends the routines of `owner` (its object was turned off).
+    void stopRoutinesOf(const Component& owner);
+    /// Ends routines and pending calls of `owner` (it is being destroyed).
+    void forget(const Component& owner);
+
+    void scheduleCall(Component& owner, const Operation& op, double delaySeconds, Value arg);
+    [[nodiscard]] bool isCallPending(const Component& owner, std::string_view name) const;
+    void cancelCalls(const Component& owner, std::string_view name);
+
+    /// Resumes every routine and delayed call whose wait is over (frame step 7).
+    void resumeDue();
+
+    [[nodiscard]] std::size_t pendingCount() const;
+
+private:
+    struct Entry {
+        std::uint64_t id = 0;
+        Component* owner = nullptr;
+        Routine::Handle routine;          // empty for a delayed call
+        const Operation* call = nullptr;  // empty for a routine
+        Value arg;
+        std::uint64_t suspendedFrame = 0;
+        double deadline = 0.0;  // game or real seconds, by the wait kind
+        bool finished = false;
+    };
+
+    void runRoutine(std::size_t index);
+    [[nodiscard]] std::uint64_t findLive(std::uint64_t id) const;
+    void armWait(Entry& e);
+    [[nodiscard]] bool isDue(const Entry& e) const;
+    void finish(Entry& e);
+    void compact();
+
+    const Clock& m_clock;
+    std::vector<Entry> m_entries;
+    std::uint64_t m_nextId = 1;
+    int m_depth = 0;  // nested resumes in progress: no compaction while > 0
+    std::vector<std::uint64_t> m_running;
+};
+
+}  // namespace host

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "host/testing/harness.h"
+
+namespace {
+
+using host::Component;
+using host::Handle;
+using host::SceneObject;
+using host::testing::Harness;
+using host::testing::HarnessOptions;
+
+struct Slider : Component {
+    float value = 0;
+    static void describe(host::TypeBuilder<Slider>& t) { t.field("value", &Slider::value); }
+};
+
+struct Ship : Component {
+    float speed = 1.0f;
+    int lives = 3;
+    bool controlledByInput = false;
+    std::string label;
+    glm::vec3 offset{0.0f};
+    Handle<SceneObject> target;
+    Handle<Slider> Throttle;
+    std::vector<Handle<SceneObject>> raycastPoints;
+    bool created = false;
+    bool sawTargetOnCreate = false;
+    void onCreate() override {
+        created = true;
+        sawTargetOnCreate = target.exists();
+    }
+    static void describe(host::TypeBuilder<Ship>& t) {
+        t.field("speed", &Ship::speed);
+        t.field("lives", &Ship::lives);
+        t.field("controlledByInput", &Ship::controlledByInput);
+        t.field("label", &Ship::label);
+        t.field("offset", &Ship::offset);
+        t.field("target", &Ship::target);
+        t.field("Throttle", &Ship::Throttle);
+        t.field("raycastPoints", &Ship::raycastPoints);
+    }
+};
+
+HarnessOptions options() {
+    HarnessOptions o;
+    o.registerTypes = [](host::TypeRegistry& types) {
+        types.add<Ship>("Ship");
+        types.add<Slider>("Slider");
+    };
+    return o;
+}
+
+TEST(SceneFile, BuildsObjectsFieldsAndReferences) {
+    Harness h(options());
+    h.writeContent("config/layers.json", R"({"layers": ["Default", "Boat"]})");
+    h.restart();
+    h.writeContent("scenes/Sea.json", R"({
+      // comments are allowed
+      "objects": [
+        { "name": "Canvas", "children": [ { "name": "Throttle", "components": [ { "type": "Slider" } ] } ] },
+        { "name": "Boat", "tag": "Player", "layer": "Boat", "position": [1, 2, 3], "rotation": [0, 90, 0],
+          "components": [ { "type": "Ship", "speed": 2.5, "lives": 5, "controlledByInput": true, "label": "mine",
+                            "offset": [0, 1, 0], "target": "../Yacht", "Throttle": "/Canvas/Throttle#Slider",
+                            "raycastPoints": ["Probes/Bow", "Probes/Stern"] } ],
+          "children": [ { "name": "Probes", "children": [ { "name": "Bow" }, { "name": "Stern" } ] } ] },
+        { "name": "Yacht", "active": false }
+      ]})");
+    ASSERT_TRUE(h.loadScene("Sea")) << (h.log().empty() ? "" : h.log().front());
+    SceneObject* boat = h.runtime().find("/Boat");
+    ASSERT_NE(boat, nullptr);
+    Ship* ship = boat->getComponent<Ship>();
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(boat->tag(), "Player");
+    EXPECT_EQ(boat->layer(), 1);
+    EXPECT_FLOAT_EQ(boat->transform().position().y, 2.0f);
+    EXPECT_FLOAT_EQ(ship->speed, 2.5f);
+    EXPECT_EQ(ship->lives, 5);
+    EXPECT_TRUE(ship->controlledByInput);
+    EXPECT_EQ(ship->label, "mine");
+    EXPECT_FLOAT_EQ(ship->offset.y, 1.0f);
+    EXPECT_EQ(ship->target.get(), h.runtime().find("/Yacht"));
+    EXPECT_FALSE(ship->target->activeSelf());
+    EXPECT_EQ(ship->Throttle.get(), h.runtime().find("/Canvas/Throttle")->getComponent<Slider>());
+    ASSERT_EQ(ship->raycastPoints.size(), 2u);
+    EXPECT_EQ(ship->raycastPoints[1].get(), h.runtime().find("/Boat/Probes/Stern"));
+    EXPECT_TRUE(ship->sawTargetOnCreate) << "fields are set before any component is created";
+}
+
+struct BadFile {
+    const char* name;
+    const char* text;
+    const char* expected;  // the whole error line
+};
+
+class SceneFileErrors : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(SceneFileErrors, NameFileObjectAndFieldAndLoadNothing) {
+    Harness h(options());
+    h.writeContent("scenes/Good.json", R"({"objects": [{"name": "Keep"}]})");
+    ASSERT_TRUE(h.loadScene("Good"));
+    h.writeContent("scenes/Bad.json", GetParam().text);
+    EXPECT_FALSE(h.loadScene("Bad"));
+    EXPECT_TRUE(h.logged(GetParam().expected)) << (h.log().empty() ? "(no log)" : h.log().front());
+    EXPECT_TRUE(h.logged("Scene \"Bad\" did not load"));
+    EXPECT_NE(h.runtime().find("/Keep"), nullptr) << "the current scene stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneFileErrors,
+    ::testing::Values(
+        BadFile{"Syntax", "{\"objects\": [\n  {\"name\": \"A\",}\n]}",
+                "scenes/Bad.json:2:16: not valid JSON: syntax error while parsing object key - unexpected '}'; "
+                "expected string literal"},
+        BadFile{"UnknownType", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
+                "scenes/Bad.json: /A/B: unknown component type \"Nope\""},
+        BadFile{"UnknownField", R"({"objects": [{"name": "A", "components": [{"type": "Ship", "sped": 2}]}]})",
+                "scenes/Bad.json: /A: Ship.sped: unknown field"},
+        BadFile{"WrongValueType", R"({"objects": [{"name": "A", "components": [{"type": "Ship", "lives": "many"}]}]})",
+                "scenes/Bad.json: /A: Ship.lives: expected a whole number, got \"many\""},
+        BadFile{"DanglingReference", R"({"objects": [{"name": "A", "components": [{"type": "Ship", "target": "../Gone"}]}]})",
+                "scenes/Bad.json: /A: Ship.target: no object at \"../Gone\""},
+        BadFile{"WrongComponentKind", R"({"objects": [{"name": "A", "components": [{"type": "Ship", "Throttle": "/A#Ship"}]}]})",
+                "scenes/Bad.json: /A: Ship.Throttle: \"/A#Ship\" is not a component of the field's kind"},
+        BadFile{"BadListItem", R"({"objects": [{"name": "A", "components": [{"type": "Ship", "raycastPoints": ["/A", "B"]}]}]})",
+                "scenes/Bad.json: /A: Ship.raycastPoints: item 1: no object at \"B\""},
+        BadFile{"UnknownKey", R"({"objects": [{"name": "A", "postion": [0, 0, 0]}]})",
+                "scenes/Bad.json: /A: unknown key \"postion\""},
+        BadFile{"MissingTemplate", R"({"objects": [{"use": "templates/none.json"}]})",
+                "scenes/Bad.json: templates/none.json: cannot be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneFile, TemplatesAreUsedByScenesAndCreatedAtRunTime) {
+    Harness h(options());
+    h.writeContent("templates/shark.json", R"({
+      "name": "Shark", "tag": "Animal",
+      "components": [ { "type": "Ship", "speed": 4, "target": "Fin" } ],
+      "children": [ { "name": "Fin" } ] })");
+    h.writeContent("scenes/Sea.json", R"({"objects": [
+      { "use": "templates/shark.json", "name": "Shark 1", "position": [30, 0, 12],
+        "components": [ { "type": "Ship", "lives": 9 } ], "children": [ { "name": "Tail" } ] } ]})");
+    ASSERT_TRUE(h.loadScene("Sea"));
+    SceneObject* shark = h.runtime().find("/Shark 1");
+    ASSERT_NE(shark, nullptr);
+    EXPECT_EQ(shark->tag(), "Animal");
+    EXPECT_FLOAT_EQ(shark->transform().position().x, 30.0f);
+    ASSERT_EQ(shark->getComponents<Ship>().size(), 1u) << "a component of the template's type is overridden, not added";
+    Ship* ship = shark->getComponent<Ship>();
+    EXPECT_FLOAT_EQ(ship->speed, 4.0f);
+    EXPECT_EQ(ship->lives, 9);
+    EXPECT_EQ(ship->target.get(), shark->findChild("Fin"));
+    EXPECT_NE(shark->findChild("Tail"), nullptr);
+
+    SceneObject* spawned = h.runtime().instantiate("templates/shark.json", {5, 0, 0});
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_TRUE(spawned->getComponent<Ship>()->created);
+    EXPECT_FLOAT_EQ(spawned->transform().position().x, 5.0f);
+    EXPECT_EQ(spawned->getComponent<Ship>()->target.get(), spawned->findChild("Fin"));
+
+    EXPECT_EQ(h.runtime().instantiate("templates/missing.json"), nullptr);
+    EXPECT_TRUE(h.logged("templates/missing.json: cannot be read"));
+}
+
+TEST(SceneManager, LoadsByListPositionOnTheNextFrame) {
+    Harness h(options());
+    h.writeContent("scenes/list.json", R"({"scenes": ["Consent", "Menu"]})");
+    h.writeContent("scenes/Consent.json", R"({"objects": [{"name": "C"}]})");
+    h.writeContent("scenes/Menu.json", R"({"objects": [{"name": "M"}]})");
+    h.restart();
+    h.runtime().scenes().load(1);
+    EXPECT_EQ(h.runtime().find("/M"), nullptr) << "not before the next frame";
+    h.step();
+    EXPECT_NE(h.runtime().find("/M"), nullptr);
+    EXPECT_EQ(h.runtime().scenes().activeScenePosition(), 1);
+    h.runtime().scenes().load(5);
+    h.runtime().scenes().load("Nowhere");
+    EXPECT_TRUE(h.logged("No scene at list position 5; nothing loaded"));
+    EXPECT_TRUE(h.logged("Scene \"Nowhere\" is not in the scene list; nothing loaded"));
+}
+
+TEST(SceneManager, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
+    Harness h(options());
+    std::string objects;
+    for (int i = 0; i < 300; ++i) objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + "\"}";
+    h.writeContent("scenes/Big.json", "{\"objects\": [" + objects + "]}");
+    auto load = h.runtime().scenes().loadInBackground("Big");
+    load->setAllowActivation(false);
+    EXPECT_FLOAT_EQ(load->progress(), 0.0f);
+    float last = 0.0f;
+    bool sawPartial = false;
+    for (int i = 0; i < 30; ++i) {
+        h.step();
+        EXPECT_GE(load->progress(), last);
+        last = load->progress();
+        sawPartial = sawPartial || (last > 0.0f && last < 0.9f);
+    }
+    EXPECT_TRUE(sawPartial) << "a big scene takes several frames";
+    EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+    EXPECT_FALSE(load->isDone());
+    EXPECT_EQ(h.runtime().find("/O0"), nullptr);
+    load->setAllowActivation(true);
+    h.step();
+    EXPECT_TRUE(load->isDone());
+    EXPECT_FLOAT_EQ(load->progress(), 1.0f);
+    EXPECT_NE(h.runtime().find("/O299"), nullptr);
+}
+
+}  // namespace
