@@ -71,7 +71,8 @@ void SceneBuilder::fail(std::string message) {
 }
 
 bool SceneBuilder::parse() {
-    const std::string name = displayName(m_runtime, m_file);
+    m_shownAs = displayName(m_runtime, m_file);
+    const std::string& name = m_shownAs;
     JsonFile json = readJsonFile(m_file, name);
     if (!json.value) {
         fail(json.error);
@@ -106,7 +107,7 @@ bool SceneBuilder::step(std::size_t budget) {
                     m_stage = Stage::Fields;
                     break;
                 }
-                auto root = createTree(m_roots[m_nextRoot++], displayName(m_runtime, m_file), nullptr, "");
+                auto root = createTree(m_roots[m_nextRoot++], m_shownAs, nullptr, "");
                 if (!root) break;  // failed
                 if (m_isTemplate) {
                     m_object = std::move(root);

@@ -66,6 +66,7 @@ private:
 
     Runtime& m_runtime;
     std::filesystem::path m_file;
+    std::string m_shownAs;  // the file as error messages name it
     Scene* m_target = nullptr;             // where absolute paths resolve
     std::unique_ptr<Scene> m_scene;        // scene builds
     std::unique_ptr<SceneObject> m_object; // template builds
