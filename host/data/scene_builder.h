@@ -8,7 +8,9 @@
 // "use" starts from a template file (one object); the entry's own keys override it, a
 // component whose type the template already has sets that component's fields, other
 // components and children are added.
-// References are paths: "/Abs/Path", "Rel/Path", "../X", with "#Type" for a component.
+// References are paths: "/Abs/Path" from the scene's roots; "Rel/Path" and "../X" from the
+// object that holds the component ("../X" on a root object reaches the other roots); with
+// "#Type" for a component.
 
 #include <cstddef>
 #include <filesystem>

@@ -106,7 +106,11 @@ void SceneManager::activate(std::unique_ptr<Scene> scene) {
     for (const auto& root : old->roots()) m_runtime.retire(*root);
     old.reset();
     m_active = std::move(scene);
-    for (std::size_t i = 0; i < m_active->roots().size(); ++i) m_runtime.bringAlive(*m_active->roots()[i]);
+    // A snapshot: creation may move a root out of the scene (kept across loads).
+    std::vector<Handle<SceneObject>> roots;
+    for (const auto& root : m_active->roots()) roots.push_back(root->handle());
+    for (const auto& root : roots)
+        if (SceneObject* obj = root.get()) m_runtime.bringAlive(*obj);
 }
 
 int SceneManager::activeScenePosition() const {

@@ -50,6 +50,12 @@ public:
         });
     }
 
+    /// Calls `(target->*handler)(args...)`; the target must outlive the subscription.
+    template <class T>
+    [[nodiscard]] Subscription subscribe(T* target, void (T::*handler)(Args...)) {
+        return subscribe([target, handler](Args... args) { (target->*handler)(args...); });
+    }
+
     void emit(Args... args) const {
         std::vector<std::uint64_t> ids;
         for (const Entry& e : m_state->entries) ids.push_back(e.id);

@@ -206,3 +206,30 @@ TEST(SceneManager, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
 }
 
 }  // namespace
+
+namespace {
+
+struct KeepsItself : host::Component {
+    void onCreate() override { runtime().keepAcrossLoads(object()); }
+};
+struct Flag : host::Component {
+    bool created = false;
+    void onCreate() override { created = true; }
+};
+
+TEST(SceneManager, ARootKeptDuringCreationDoesNotSkipTheNextRoot) {
+    host::testing::HarnessOptions o;
+    o.registerTypes = [](host::TypeRegistry& types) {
+        types.add<KeepsItself>("KeepsItself");
+        types.add<Flag>("Flag");
+    };
+    host::testing::Harness h(o);
+    h.writeContent("scenes/Boot.json", R"({"objects": [
+      {"name": "Ads", "components": [{"type": "KeepsItself"}]},
+      {"name": "Next", "components": [{"type": "Flag"}]}]})");
+    ASSERT_TRUE(h.loadScene("Boot"));
+    EXPECT_TRUE(h.runtime().find("/Next")->getComponent<Flag>()->created);
+    EXPECT_EQ(h.runtime().scenes().keptObjects().roots().size(), 1u);
+}
+
+}  // namespace
