@@ -34,6 +34,7 @@ Runtime::Runtime(RuntimeConfig config)
     m_mediation = m_config.mediation ? std::move(m_config.mediation) : std::make_unique<ScriptedAdNetwork>();
     m_splash = m_config.splash ? std::move(m_config.splash) : std::make_unique<ScriptedSplashSdk>();
     m_urlOpener = m_config.urlOpener ? std::move(m_config.urlOpener) : makeSystemUrlOpener();
+    m_physics = std::make_unique<PhysicsWorld>(*this, m_layers);
     m_scenes = std::make_unique<SceneManager>(*this, m_contentDir / "scenes");
 }
 
@@ -41,6 +42,7 @@ Runtime::~Runtime() {
     shutdown();
     m_scenes->unloadAll();
     m_scenes.reset();
+    m_physics.reset();
     m_preferences.reset();  // closes the store while the log still works
     g_current = m_previousCurrent;
 }
@@ -56,11 +58,14 @@ void Runtime::shutdown() {
 
 void Runtime::frame(float realDeltaSeconds) {
     m_scenes->update();
+    m_input.beginFrame();
     m_mediation->dispatchEvents();
     m_clock.advance(realDeltaSeconds);
     runFirstFrames();
+    m_physics->advance(m_clock.deltaTime());
     forEachLiveComponent([](Component& c) { c.onFrame(); });
     m_scheduler.resumeDue();
+    forEachLiveComponent([](Component& c) { c.onAnimate(); });
     forEachLiveComponent([](Component& c) { c.afterFrame(); });
     applyRemovals();
 }

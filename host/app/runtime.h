@@ -3,15 +3,16 @@
 //
 // A frame, in order:
 //  1. apply a pending scene change (a load asked for last frame replaces the scene now);
-//  2. deliver queued ad-SDK events;
+//  2. input edges; deliver queued ad-SDK events;
 //  3. advance the clock;
 //  4. onFirstFrame for components that have not had it (ones created during a frame wait
 //     for the next);
-//  5. physics steps (none yet);
+//  5. physics: fixed steps of game time (onPhysicsStep, the world step, contact moments);
 //  6. onFrame, in creation order;
 //  7. routines and delayed calls whose waits are over, in start order;
-//  8. afterFrame;
-//  9. end of frame: removals that are due.
+//  8. onAnimate: the runtime's animation, fades, path followers and particles advance;
+//  9. afterFrame;
+// 10. end of frame: removals that are due.
 
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,8 @@
 #include "host/app/settings.h"
 #include "host/audio/audio_system.h"
 #include "host/data/layers.h"
+#include "host/input/input.h"
+#include "host/physics/physics_world.h"
 #include "host/prefs/preference_store.h"
 #include "host/reflect/type_info.h"
 #include "host/reflect/value.h"
@@ -88,6 +91,8 @@ public:
     SplashSdk& splash() { return *m_splash; }
     UrlOpener& urlOpener() { return *m_urlOpener; }
     AudioSystem& audio() { return m_audio; }
+    Input& input() { return m_input; }
+    PhysicsWorld& physics() { return *m_physics; }
     const Settings& settings() const { return m_settings; }
     const LayerTable& layers() const { return m_layers; }
     const std::filesystem::path& dataDir() const { return m_dataDir; }
@@ -125,6 +130,10 @@ public:
     /// Calls `target`'s operation `name`; false (and a log line) when it has none.
     bool call(Component& target, std::string_view name, const Value& arg = {});
 
+    /// Calls `call` for every component that has had its first frame and is enabled on an
+    /// active object, in creation order (components created meanwhile wait for the next).
+    void forEachLiveComponent(const std::function<void(Component&)>& call);
+
     // ---- used by the scene graph ----
     void bringAlive(Component& component);
     void bringAlive(SceneObject& root);
@@ -135,7 +144,6 @@ public:
 
 private:
     void runFirstFrames();
-    void forEachLiveComponent(const std::function<void(Component&)>& call);
     void applyRemovals();
     int deliver(SceneObject& object, std::string_view name, const Value& arg);
 
@@ -149,6 +157,8 @@ private:
     Clock m_clock;
     Scheduler m_scheduler{m_clock};
     AudioSystem m_audio;
+    Input m_input;
+    std::unique_ptr<PhysicsWorld> m_physics;
     std::unique_ptr<PreferenceStore> m_preferences;
     std::unique_ptr<MediationSdk> m_mediation;
     std::unique_ptr<SplashSdk> m_splash;

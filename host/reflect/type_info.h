@@ -79,10 +79,33 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
 
-    template <class M>
-    TypeBuilder& field(std::string name, M T::*member) {
+    /// Adds the fields and operations that a base class describes.
+    template <class Base>
+        requires std::is_base_of_v<Base, T>
+    TypeBuilder& base() {
+        TypeBuilder<Base> b(m_info);
+        Base::describe(b);
+        return *this;
+    }
+
+    template <class M, class Owner>
+        requires std::is_base_of_v<Owner, T>
+    TypeBuilder& field(std::string name, M Owner::*member) {
         m_info.addField({std::move(name), [member](Component& c, const nlohmann::json& j, const FieldContext& ctx) {
                              return FieldCodec<M>::read(j, static_cast<T&>(c).*member, ctx);
+                         }});
+        return *this;
+    }
+
+    /// A designer field written through a setter (one that clamps, or updates a body).
+    template <class V>
+    TypeBuilder& property(std::string name, void (T::*setter)(V)) {
+        using Stored = std::remove_cvref_t<V>;
+        m_info.addField({std::move(name), [setter](Component& c, const nlohmann::json& j, const FieldContext& ctx) {
+                             Stored value{};
+                             if (auto e = FieldCodec<Stored>::read(j, value, ctx)) return e;
+                             (static_cast<T&>(c).*setter)(std::move(value));
+                             return FieldError{};
                          }});
         return *this;
     }

@@ -13,6 +13,7 @@ namespace host {
 
 class Collider;
 class Runtime;
+struct Contact;
 class SceneObject;
 class TypeInfo;
 
@@ -47,10 +48,18 @@ public:
     virtual void onTriggerBegin(Collider& /*other*/) {}
     virtual void onTriggerStay(Collider& /*other*/) {}
     virtual void onTriggerEnd(Collider& /*other*/) {}
+    /// Collisions of this object's solid colliders (points and normals every step; the
+    /// relative velocity on the first).
+    virtual void onContactBegin(const Contact& /*contact*/) {}
+    virtual void onContactStay(const Contact& /*contact*/) {}
+    virtual void onContactEnd(const Contact& /*contact*/) {}
     virtual void onEnabled() {}
     virtual void onDisabled() {}
     /// The application is quitting.
     virtual void onQuit() {}
+    /// For the runtime's own components (animation, fades, path followers, particles):
+    /// they advance here, after routines and before afterFrame.
+    virtual void onAnimate() {}
 
     // ---- time services ----
     /// Runs `routine` at once up to its first wait, then from the frame loop. The routine
