@@ -8,13 +8,17 @@
 #include "flow/level_manager.h"
 #include "flow/preferences.h"
 #include "host/anim/animator.h"
+#include "host/anim/clip_player.h"
 #include "host/audio/audio_source.h"
+#include "host/kits/gun.h"
 #include "host/kits/path_follower.h"
 #include "host/kits/waypoint_path.h"
 #include "host/physics/character_controller.h"
 #include "host/physics/collider.h"
 #include "host/physics/rigid_body.h"
 #include "host/reflect/type_info.h"
+#include "host/render/camera.h"
+#include "host/render/mesh_renderer.h"
 #include "host/render/particle_emitter.h"
 #include "host/ui/image.h"
 #include "host/ui/slider.h"
@@ -37,6 +41,10 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<host::Animator>("Animator");
     types.add<host::WaypointPath>("WaypointPath");
     types.add<host::PathFollower>("PathFollower");
+    types.add<host::ClipPlayer>("ClipPlayer");
+    types.add<host::Camera>("Camera");
+    types.add<host::MeshRenderer>("MeshRenderer");
+    types.add<host::Gun>("Gun");
 
     // Game flow.
     types.add<game::GameManager>("GameManager");

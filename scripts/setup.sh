@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config ccache
-          libsqlite3-dev nlohmann-json3-dev libglm-dev libbullet-dev
+          libsqlite3-dev nlohmann-json3-dev libglm-dev libbullet-dev libstb-dev
           libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -67,6 +67,8 @@ void Runtime::frame(float realDeltaSeconds) {
     m_scheduler.resumeDue();
     forEachLiveComponent([](Component& c) { c.onAnimate(); });
     forEachLiveComponent([](Component& c) { c.afterFrame(); });
+    m_gui.clear();
+    forEachLiveComponent([this](Component& c) { c.onGui(m_gui); });
     applyRemovals();
 }
 

@@ -12,7 +12,8 @@
 //  7. routines and delayed calls whose waits are over, in start order;
 //  8. onAnimate: the runtime's animation, fades, path followers and particles advance;
 //  9. afterFrame;
-// 10. end of frame: removals that are due.
+// 10. onGui into the frame's GUI list;
+// 11. end of frame: removals that are due.
 
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "host/scene/scene_object.h"
 #include "host/time/clock.h"
 #include "host/time/scheduler.h"
+#include "host/ui/gui.h"
 #include "host/web/url_opener.h"
 
 namespace host {
@@ -92,6 +94,8 @@ public:
     UrlOpener& urlOpener() { return *m_urlOpener; }
     AudioSystem& audio() { return m_audio; }
     Input& input() { return m_input; }
+    /// This frame's immediate-mode GUI calls (sized to the screen).
+    Gui& gui() { return m_gui; }
     PhysicsWorld& physics() { return *m_physics; }
     const Settings& settings() const { return m_settings; }
     const LayerTable& layers() const { return m_layers; }
@@ -158,6 +162,7 @@ private:
     Scheduler m_scheduler{m_clock};
     AudioSystem m_audio;
     Input m_input;
+    Gui m_gui{1280, 720};
     std::unique_ptr<PhysicsWorld> m_physics;
     std::unique_ptr<PreferenceStore> m_preferences;
     std::unique_ptr<MediationSdk> m_mediation;

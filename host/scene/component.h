@@ -12,6 +12,7 @@
 namespace host {
 
 class Collider;
+class Gui;
 class Runtime;
 struct Contact;
 class SceneObject;
@@ -55,6 +56,8 @@ public:
     virtual void onContactEnd(const Contact& /*contact*/) {}
     virtual void onEnabled() {}
     virtual void onDisabled() {}
+    /// Draw immediate-mode GUI; called once a frame after the scene is drawn.
+    virtual void onGui(Gui& /*gui*/) {}
     /// The application is quitting.
     virtual void onQuit() {}
     /// For the runtime's own components (animation, fades, path followers, particles):

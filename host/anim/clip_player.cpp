@@ -1,0 +1,286 @@
+#include "host/anim/clip_player.h"
+
+#include <algorithm>
+
+#include "host/app/log.h"
+#include "host/app/runtime.h"
+#include "host/scene/transform.h"
+
+namespace host {
+
+namespace {
+
+FieldError readVec3(const nlohmann::json& j, glm::vec3& out) {
+    if (!j.is_array() || j.size() != 3 || !std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_number(); }))
+        return "expected a list of 3 numbers, got " + j.dump();
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return {};
+}
+
+FieldError readKey(const nlohmann::json& j, ClipKey& key) {
+    if (!j.is_object() || !j.contains("time") || !j["time"].is_number()) return "a key needs a \"time\"";
+    key.time = j["time"].get<float>();
+    glm::vec3 v;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "time") continue;
+        if (auto e = readVec3(*it, v)) return it.key() + ": " + *e;
+        if (it.key() == "position") {
+            key.position = v;
+        } else if (it.key() == "rotation") {
+            key.rotation = eulerDegrees(v);
+        } else if (it.key() == "scale") {
+            key.scale = v;
+        } else {
+            return "unknown key field \"" + it.key() + "\"";
+        }
+    }
+    return {};
+}
+
+template <class T, class Pick, class Mix>
+std::optional<T> sample(const std::vector<ClipKey>& keys, float time, Pick pick, Mix mix) {
+    const ClipKey* before = nullptr;
+    const ClipKey* after = nullptr;
+    for (const ClipKey& k : keys) {
+        if (!pick(k)) continue;
+        if (k.time <= time) before = &k;
+        if (k.time >= time && !after) after = &k;
+    }
+    if (!before && !after) return std::nullopt;
+    if (!before) return *pick(*after);
+    if (!after || after == before || after->time <= before->time) return *pick(*before);
+    const float t = (time - before->time) / (after->time - before->time);
+    return mix(*pick(*before), *pick(*after), t);
+}
+
+}  // namespace
+
+FieldError FieldCodec<AnimationClip>::read(const nlohmann::json& j, AnimationClip& out, const FieldContext&) {
+    if (!j.is_object()) return "expected a clip object, got " + j.dump();
+    AnimationClip clip;
+    if (!j.contains("name") || !j["name"].is_string()) return "a clip needs a \"name\"";
+    clip.name = j["name"].get<std::string>();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "name") continue;
+        if (k == "length" && it->is_number()) {
+            clip.length = it->get<float>();
+        } else if (k == "loop" && it->is_boolean()) {
+            clip.loop = it->get<bool>();
+        } else if (k == "layer" && it->is_number_integer()) {
+            clip.layer = it->get<int>();
+        } else if (k == "tracks" && it->is_array()) {
+            for (const auto& t : *it) {
+                ClipTrack track;
+                if (!t.is_object() || !t.contains("keys") || !t["keys"].is_array())
+                    return "clip " + clip.name + ": a track needs \"keys\"";
+                track.target = t.value("target", std::string());
+                for (const auto& key : t["keys"]) {
+                    ClipKey parsed;
+                    if (auto e = readKey(key, parsed)) return "clip " + clip.name + ": " + *e;
+                    track.keys.push_back(parsed);
+                }
+                std::sort(track.keys.begin(), track.keys.end(), [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
+                clip.tracks.push_back(std::move(track));
+            }
+        } else {
+            return "clip " + clip.name + ": bad or unknown field \"" + k + "\"";
+        }
+    }
+    if (clip.length <= 0.0f) return "clip " + clip.name + ": length must be above 0";
+    out = std::move(clip);
+    return {};
+}
+
+const AnimationClip* ClipPlayer::find(std::string_view name) const {
+    for (const AnimationClip& c : clips)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+ClipPlayer::State& ClipPlayer::state(const std::string& name) { return m_states[name]; }
+
+void ClipPlayer::start(const AnimationClip& clip, State& s) {
+    s.time = s.speed < 0.0f ? clip.length : 0.0f;
+    s.playing = true;
+}
+
+void ClipPlayer::play(const std::string& name) {
+    const AnimationClip* clip = find(name);
+    if (!clip) {
+        log("ClipPlayer on " + object().path() + ": no clip \"" + name + "\"");
+        return;
+    }
+    for (const AnimationClip& other : clips)
+        if (other.layer == clip->layer && other.name != name) m_states[other.name].playing = false;
+    State& s = state(name);
+    start(*clip, s);
+    s.weight = s.targetWeight = 1.0f;
+    s.fadePerSecond = 0.0f;
+}
+
+void ClipPlayer::crossFade(const std::string& name, float seconds) {
+    const AnimationClip* clip = find(name);
+    if (!clip) {
+        log("ClipPlayer on " + object().path() + ": no clip \"" + name + "\"");
+        return;
+    }
+    if (seconds <= 0.0f) return play(name);
+    const float rate = 1.0f / seconds;
+    for (const AnimationClip& other : clips) {
+        if (other.layer != clip->layer || other.name == name) continue;
+        State& o = m_states[other.name];
+        if (!o.playing) continue;
+        o.targetWeight = 0.0f;
+        o.fadePerSecond = rate;
+    }
+    State& s = state(name);
+    if (!s.playing) {
+        start(*clip, s);
+        s.weight = 0.0f;
+    }
+    s.targetWeight = 1.0f;
+    s.fadePerSecond = rate;
+}
+
+void ClipPlayer::queue(const std::string& name) {
+    const AnimationClip* clip = find(name);
+    if (!clip) {
+        log("ClipPlayer on " + object().path() + ": no clip \"" + name + "\"");
+        return;
+    }
+    m_queued[clip->layer].push_back(name);
+}
+
+void ClipPlayer::stop() {
+    for (auto& [name, s] : m_states) s.playing = false;
+    m_queued.clear();
+}
+
+void ClipPlayer::setSpeed(const std::string& name, float speed) { state(name).speed = speed; }
+
+float ClipPlayer::speed(std::string_view name) const {
+    auto it = m_states.find(name);
+    return it == m_states.end() ? 1.0f : it->second.speed;
+}
+
+bool ClipPlayer::isPlaying(std::string_view name) const {
+    auto it = m_states.find(name);
+    return it != m_states.end() && it->second.playing;
+}
+
+bool ClipPlayer::isPlaying() const {
+    return std::any_of(m_states.begin(), m_states.end(), [](const auto& e) { return e.second.playing; });
+}
+
+float ClipPlayer::time(std::string_view name) const {
+    auto it = m_states.find(name);
+    return it == m_states.end() ? 0.0f : it->second.time;
+}
+
+float ClipPlayer::weight(std::string_view name) const {
+    auto it = m_states.find(name);
+    return it == m_states.end() || !it->second.playing ? 0.0f : it->second.weight;
+}
+
+void ClipPlayer::onFirstFrame() {
+    if (!playOnStart.empty()) play(playOnStart);
+}
+
+void ClipPlayer::onAnimate() {
+    const float dt = runtime().clock().deltaTime();
+    for (auto& [name, s] : m_states) s.endedThisFrame = false;
+    for (const AnimationClip& clip : clips) {
+        auto it = m_states.find(clip.name);
+        if (it == m_states.end() || !it->second.playing) continue;
+        State& s = it->second;
+        s.time += dt * s.speed;
+        if (clip.loop) {
+            s.time = std::fmod(s.time, clip.length);
+            if (s.time < 0.0f) s.time += clip.length;
+        } else if (s.time >= clip.length || s.time <= 0.0f) {
+            // Hold the last pose this frame, then the clip is over.
+            s.time = std::clamp(s.time, 0.0f, clip.length);
+            if (dt * s.speed != 0.0f) {
+                s.playing = false;
+                s.endedThisFrame = true;
+            }
+        }
+        if (s.fadePerSecond > 0.0f) {
+            const float step = s.fadePerSecond * dt;
+            s.weight = s.weight < s.targetWeight ? std::min(s.targetWeight, s.weight + step)
+                                                 : std::max(s.targetWeight, s.weight - step);
+        } else {
+            s.weight = s.targetWeight;
+        }
+        if (s.targetWeight == 0.0f && s.weight == 0.0f) s.playing = false;
+    }
+    // Queued clips start once their layer has gone quiet.
+    for (auto& [layer, names] : m_queued) {
+        if (names.empty()) continue;
+        const bool busy = std::any_of(clips.begin(), clips.end(), [&, layer = layer](const AnimationClip& c) {
+            return c.layer == layer && isPlaying(c.name);
+        });
+        if (busy) continue;
+        const std::string next = names.front();
+        names.erase(names.begin());
+        play(next);
+    }
+    applyPoses();
+}
+
+void ClipPlayer::applyPoses() {
+    struct Blend {
+        glm::vec3 position{0.0f};
+        float positionWeight = 0.0f;
+        glm::quat rotation{0, 0, 0, 0};
+        float rotationWeight = 0.0f;
+        glm::vec3 scale{0.0f};
+        float scaleWeight = 0.0f;
+    };
+    std::map<std::string, Blend> blends;
+    for (const AnimationClip& clip : clips) {
+        auto it = m_states.find(clip.name);
+        if (it == m_states.end() || !(it->second.playing || it->second.endedThisFrame)) continue;
+        const float w = it->second.weight;
+        if (w <= 0.0f) continue;
+        const float t = it->second.time;
+        for (const ClipTrack& track : clip.tracks) {
+            Blend& b = blends[track.target];
+            if (auto p = sample<glm::vec3>(track.keys, t, [](const ClipKey& k) { return k.position; },
+                                           [](glm::vec3 a, glm::vec3 c, float f) { return glm::mix(a, c, f); })) {
+                b.position += *p * w;
+                b.positionWeight += w;
+            }
+            if (auto r = sample<glm::quat>(track.keys, t, [](const ClipKey& k) { return k.rotation; },
+                                           [](glm::quat a, glm::quat c, float f) { return glm::slerp(a, c, f); })) {
+                // Same hemisphere before adding, so blends do not cancel out.
+                const glm::quat q = b.rotationWeight > 0.0f && glm::dot(b.rotation, *r) < 0.0f ? -*r : *r;
+                b.rotation += q * w;
+                b.rotationWeight += w;
+            }
+            if (auto s = sample<glm::vec3>(track.keys, t, [](const ClipKey& k) { return k.scale; },
+                                           [](glm::vec3 a, glm::vec3 c, float f) { return glm::mix(a, c, f); })) {
+                b.scale += *s * w;
+                b.scaleWeight += w;
+            }
+        }
+    }
+    for (auto& [target, b] : blends) {
+        Handle<SceneObject>& h = m_targets[target];
+        if (!h) h = object().findPath(target);
+        SceneObject* obj = h.get();
+        if (!obj) continue;
+        Transform& tr = obj->transform();
+        if (b.positionWeight > 0.0f) tr.setLocalPosition(b.position / b.positionWeight);
+        if (b.rotationWeight > 0.0f) tr.setLocalRotation(glm::normalize(b.rotation));
+        if (b.scaleWeight > 0.0f) tr.setLocalScale(b.scale / b.scaleWeight);
+    }
+}
+
+void ClipPlayer::describe(TypeBuilder<ClipPlayer>& t) {
+    t.field("clips", &ClipPlayer::clips);
+    t.field("playOnStart", &ClipPlayer::playOnStart);
+}
+
+}  // namespace host
