@@ -288,12 +288,14 @@ int Runtime::sendToObject(SceneObject& object, std::string_view name, const Valu
     return deliver(object, name, arg);
 }
 
-int Runtime::sendToTree(SceneObject& object, std::string_view name, const Value& arg) {
+int Runtime::sendToTree(SceneObject& object, std::string_view name, const Value& arg, bool requireReceiver) {
     std::vector<Handle<SceneObject>> tree;
     object.forEachInTree([&](SceneObject& o) { tree.push_back(o.handle()); });
+    const std::string path = object.path();
     int received = 0;
     for (const auto& h : tree)
         if (SceneObject* o = h.get()) received += deliver(*o, name, arg);
+    if (requireReceiver && received == 0) log("Message \"" + std::string(name) + "\" to " + path + " had no receiver");
     return received;
 }
 

@@ -129,8 +129,9 @@ public:
     // ---- messages by name ----
     /// Calls operation `name` on every component of `object` that has one; returns how many.
     int sendToObject(SceneObject& object, std::string_view name, const Value& arg = {});
-    /// The same for `object` and all its descendants.
-    int sendToTree(SceneObject& object, std::string_view name, const Value& arg = {});
+    /// The same for `object` and all its descendants. With `requireReceiver`, a message
+    /// that nobody received is logged.
+    int sendToTree(SceneObject& object, std::string_view name, const Value& arg = {}, bool requireReceiver = false);
     /// Calls `target`'s operation `name`; false (and a log line) when it has none.
     bool call(Component& target, std::string_view name, const Value& arg = {});
 

@@ -50,3 +50,14 @@ TEST(Messages, TreeMessagesReachDescendantsWithTheirArgument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Messages, AMessageThatNeedsAReceiverLogsWhenNobodyTakesIt) {
+    host::testing::Harness h;
+    host::SceneObject& player = h.runtime().createObject("Player");
+    EXPECT_EQ(h.runtime().sendToTree(player, "PickUpArrow", {}, /*requireReceiver=*/true), 0);
+    EXPECT_TRUE(h.logged("Message \"PickUpArrow\" to /Player had no receiver"));
+}
+
+}  // namespace
