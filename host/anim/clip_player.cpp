@@ -98,6 +98,13 @@ const AnimationClip* ClipPlayer::find(std::string_view name) const {
     return nullptr;
 }
 
+const AnimationClip* ClipPlayer::lookUp(const std::string& name) {
+    const AnimationClip* clip = find(name);
+    if (!clip && m_unknownNamesLogged.insert(name).second)
+        log("ClipPlayer on " + object().path() + ": no clip \"" + name + "\"");
+    return clip;
+}
+
 ClipPlayer::State& ClipPlayer::state(const std::string& name) { return m_states[name]; }
 
 void ClipPlayer::start(const AnimationClip& clip, State& s) {
@@ -106,11 +113,8 @@ void ClipPlayer::start(const AnimationClip& clip, State& s) {
 }
 
 void ClipPlayer::play(const std::string& name) {
-    const AnimationClip* clip = find(name);
-    if (!clip) {
-        log("ClipPlayer on " + object().path() + ": no clip \"" + name + "\"");
-        return;
-    }
+    const AnimationClip* clip = lookUp(name);
+    if (!clip) return;
     for (const AnimationClip& other : clips)
         if (other.layer == clip->layer && other.name != name) m_states[other.name].playing = false;
     State& s = state(name);
@@ -120,11 +124,8 @@ void ClipPlayer::play(const std::string& name) {
 }
 
 void ClipPlayer::crossFade(const std::string& name, float seconds) {
-    const AnimationClip* clip = find(name);
-    if (!clip) {
-        log("ClipPlayer on " + object().path() + ": no clip \"" + name + "\"");
-        return;
-    }
+    const AnimationClip* clip = lookUp(name);
+    if (!clip) return;
     if (seconds <= 0.0f) return play(name);
     const float rate = 1.0f / seconds;
     for (const AnimationClip& other : clips) {
@@ -144,11 +145,8 @@ void ClipPlayer::crossFade(const std::string& name, float seconds) {
 }
 
 void ClipPlayer::queue(const std::string& name) {
-    const AnimationClip* clip = find(name);
-    if (!clip) {
-        log("ClipPlayer on " + object().path() + ": no clip \"" + name + "\"");
-        return;
-    }
+    const AnimationClip* clip = lookUp(name);
+    if (!clip) return;
     m_queued[clip->layer].push_back(name);
 }
 
@@ -157,7 +155,9 @@ void ClipPlayer::stop() {
     m_queued.clear();
 }
 
-void ClipPlayer::setSpeed(const std::string& name, float speed) { state(name).speed = speed; }
+void ClipPlayer::setSpeed(const std::string& name, float speed) {
+    if (lookUp(name)) state(name).speed = speed;
+}
 
 float ClipPlayer::speed(std::string_view name) const {
     auto it = m_states.find(name);

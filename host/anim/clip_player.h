@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,8 @@ private:
         bool endedThisFrame = false;  // its last pose is still applied once
     };
     [[nodiscard]] const AnimationClip* find(std::string_view name) const;
+    /// The clip, or null with one log line per unknown name (callers re-issue every frame).
+    const AnimationClip* lookUp(const std::string& name);
     State& state(const std::string& name);
     void start(const AnimationClip& clip, State& s);
     void applyPoses();
@@ -94,6 +97,7 @@ private:
     std::map<std::string, State, std::less<>> m_states;
     std::map<int, std::vector<std::string>> m_queued;  // by layer
     std::map<std::string, Handle<SceneObject>> m_targets;
+    std::set<std::string, std::less<>> m_unknownNamesLogged;
 };
 
 }  // namespace host

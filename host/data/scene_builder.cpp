@@ -158,15 +158,15 @@ const nlohmann::json* SceneBuilder::loadTemplate(const std::string& path, const 
     return &(m_templates[path] = std::move(*json.value));
 }
 
-bool SceneBuilder::expand(const nlohmann::json& spec, const std::string& file, nlohmann::json& out,
+bool SceneBuilder::expand(const nlohmann::json& entry, const std::string& file, nlohmann::json& out,
                           std::string& outFile, int depth) {
-    if (!spec.is_object()) {
-        fail(file + ": an object entry must be a JSON object, got " + spec.dump());
+    if (!entry.is_object()) {
+        fail(file + ": an object entry must be a JSON object, got " + entry.dump());
         return false;
     }
-    const auto use = spec.find("use");
-    if (use == spec.end()) {
-        out = spec;
+    const auto use = entry.find("use");
+    if (use == entry.end()) {
+        out = entry;
         outFile = file;
         return true;
     }
@@ -187,7 +187,7 @@ bool SceneBuilder::expand(const nlohmann::json& spec, const std::string& file, n
     for (auto& c : merged["components"]) {
         if (c.is_object() && !c.contains("$file")) c["$file"] = templateFile;
     }
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
         if (it.key() == "use") continue;
         if (it.key() == "children" && it->is_array()) {
             for (const auto& child : *it) merged["children"].push_back(child);
@@ -216,15 +216,15 @@ bool SceneBuilder::expand(const nlohmann::json& spec, const std::string& file, n
 
 std::unique_ptr<SceneObject> SceneBuilder::createTree(const nlohmann::json& rawSpec, const std::string& rawFile,
                                                       SceneObject* parent, const std::string& parentPath) {
-    nlohmann::json spec;
+    nlohmann::json entry;
     std::string file;
-    if (!expand(rawSpec, rawFile, spec, file, 0)) return nullptr;
+    if (!expand(rawSpec, rawFile, entry, file, 0)) return nullptr;
 
-    const std::string name = spec.value("name", std::string("Object"));
+    const std::string name = entry.value("name", std::string("Object"));
     const std::string path = parentPath + "/" + name;
     const auto where = [&](const std::string& what) { return file + ": " + path + ": " + what; };
 
-    for (auto it = spec.begin(); it != spec.end(); ++it)
+    for (auto it = entry.begin(); it != entry.end(); ++it)
         if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), it.key()) == std::end(kObjectKeys)) {
             fail(where("unknown key \"" + it.key() + "\""));
             return nullptr;
@@ -232,11 +232,11 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const nlohmann::json& rawS
 
     auto obj = std::make_unique<SceneObject>(m_runtime, name);
     obj->m_parent = parent;
-    if (auto t = spec.find("tag"); t != spec.end()) {
+    if (auto t = entry.find("tag"); t != entry.end()) {
         if (!t->is_string()) return fail(where("tag: expected a text")), nullptr;
         obj->setTag(t->get<std::string>());
     }
-    if (auto l = spec.find("layer"); l != spec.end()) {
+    if (auto l = entry.find("layer"); l != entry.end()) {
         int layer = -1;
         if (l->is_number_integer()) layer = l->get<int>();
         if (l->is_string()) layer = m_runtime.layers().find(l->get<std::string>());
@@ -244,27 +244,27 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const nlohmann::json& rawS
             return fail(where("layer: no layer " + l->dump() + " in config/layers.json")), nullptr;
         obj->setLayer(layer);
     }
-    if (auto a = spec.find("active"); a != spec.end()) {
+    if (auto a = entry.find("active"); a != entry.end()) {
         if (!a->is_boolean()) return fail(where("active: expected true or false")), nullptr;
         obj->m_activeSelf = a->get<bool>();
     }
     BuildContext ctx(*obj, m_target, m_runtime);
     glm::vec3 v{0.0f};
     glm::quat q{1, 0, 0, 0};
-    if (auto p = spec.find("position"); p != spec.end()) {
+    if (auto p = entry.find("position"); p != entry.end()) {
         if (auto e = FieldCodec<glm::vec3>::read(*p, v, ctx)) return fail(where("position: " + *e)), nullptr;
         obj->transform().setLocalPosition(v);
     }
-    if (auto r = spec.find("rotation"); r != spec.end()) {
+    if (auto r = entry.find("rotation"); r != entry.end()) {
         if (auto e = FieldCodec<glm::quat>::read(*r, q, ctx)) return fail(where("rotation: " + *e)), nullptr;
         obj->transform().setLocalRotation(q);
     }
-    if (auto s = spec.find("scale"); s != spec.end()) {
+    if (auto s = entry.find("scale"); s != entry.end()) {
         if (auto e = FieldCodec<glm::vec3>::read(*s, v, ctx)) return fail(where("scale: " + *e)), nullptr;
         obj->transform().setLocalScale(v);
     }
 
-    if (auto cs = spec.find("components"); cs != spec.end()) {
+    if (auto cs = entry.find("components"); cs != entry.end()) {
         if (!cs->is_array()) return fail(where("components: expected a list")), nullptr;
         for (const auto& c : *cs) {
             const std::string cfile = c.is_object() ? c.value("$file", file) : file;
@@ -283,7 +283,7 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const nlohmann::json& rawS
         }
     }
 
-    if (auto ch = spec.find("children"); ch != spec.end()) {
+    if (auto ch = entry.find("children"); ch != entry.end()) {
         if (!ch->is_array()) return fail(where("children: expected a list")), nullptr;
         for (const auto& childSpec : *ch) {
             auto child = createTree(childSpec, file, obj.get(), path);
@@ -297,7 +297,7 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const nlohmann::json& rawS
 bool SceneBuilder::setFields(const PendingFields& pending) {
     Component& c = *pending.component;
     BuildContext ctx(c.object(), m_target, m_runtime);
-    for (auto it = pending.spec.begin(); it != pending.spec.end(); ++it) {
+    for (auto it = pending.entry.begin(); it != pending.entry.end(); ++it) {
         const std::string& key = it.key();
         if (key == "type" || key == "enabled" || key == "$file") continue;
         const std::string where = pending.file + ": " + c.object().path() + ": " + c.type().name() + "." + key + ": ";

@@ -54,14 +54,14 @@ public:
 private:
     struct PendingFields {
         Component* component;
-        nlohmann::json spec;
+        nlohmann::json entry;
         std::string file;
     };
 
     bool parse();
     [[nodiscard]] const nlohmann::json* loadTemplate(const std::string& path, const std::string& from, std::string& file);
-    bool expand(const nlohmann::json& spec, const std::string& file, nlohmann::json& out, std::string& outFile, int depth);
-    std::unique_ptr<SceneObject> createTree(const nlohmann::json& spec, const std::string& file, SceneObject* parent,
+    bool expand(const nlohmann::json& entry, const std::string& file, nlohmann::json& out, std::string& outFile, int depth);
+    std::unique_ptr<SceneObject> createTree(const nlohmann::json& entry, const std::string& file, SceneObject* parent,
                                             const std::string& parentPath);
     bool setFields(const PendingFields& pending);
     void fail(std::string message);

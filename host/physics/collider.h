@@ -44,7 +44,7 @@ public:
     [[nodiscard]] bool trigger() const { return isTrigger; }
     /// A trigger reports contacts instead of colliding; switchable while running.
     void setTrigger(bool trigger);
-    /// World bounds of the shape as the physics world last placed it.
+    /// World bounds of the shape as the physics world last placed it (empty while off).
     [[nodiscard]] Bounds bounds() const;
     /// The rigid body this collider moves with, or null for a static collider.
     [[nodiscard]] RigidBody* attachedRigidBody() const;
@@ -86,7 +86,8 @@ public:
     static void describe(TypeBuilder<CapsuleCollider>& t);
 };
 
-/// Static ground, islands and rocks from a triangle list (never on a dynamic body).
+/// Static ground, islands and rocks from a triangle list. Under a rigid body it stays static
+/// (with a log line): only primitive shapes move with a body.
 class MeshCollider final : public Collider {
 public:
     std::vector<glm::vec3> vertices;

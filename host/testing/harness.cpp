@@ -18,6 +18,9 @@ Harness::Harness(HarnessOptions options) : m_options(std::move(options)) {
     m_contentDir = m_options.contentDir.empty() ? m_tempRoot / "content" : m_options.contentDir;
     std::filesystem::create_directories(m_dataDir);
     std::filesystem::create_directories(m_contentDir);
+    if (m_options.contentDir.empty() && !m_options.configFrom.empty())
+        std::filesystem::copy(m_options.configFrom / "config", m_contentDir / "config",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     start();
 }
 
@@ -62,7 +65,8 @@ void Harness::step(int frames) {
 }
 
 void Harness::stepSeconds(double seconds) {
-    step(static_cast<int>(std::ceil(seconds / m_options.frameDelta - 1e-9)));
+    // A little slack: 0.02f is just under 0.02, and 0.5 s must stay 25 frames.
+    step(static_cast<int>(std::ceil(seconds / m_options.frameDelta - 1e-3)));
 }
 
 bool Harness::loadScene(std::string_view name) {

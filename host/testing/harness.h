@@ -23,6 +23,9 @@ struct HarnessOptions {
     std::function<void(TypeRegistry&)> registerTypes;
     /// Content folder; empty: an empty temporary one that writeContent() fills.
     std::filesystem::path contentDir;
+    /// With a temporary content folder: a content folder whose config/ is copied in first
+    /// (layer names, settings), so fixtures name layers as the game does.
+    std::filesystem::path configFrom;
     /// Data folder; empty: a fresh temporary one, removed with the harness.
     std::filesystem::path dataDir;
 };

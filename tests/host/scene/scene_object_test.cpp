@@ -76,8 +76,8 @@ TEST(SceneObject, FirstDelayedRemovalFixesTheTime) {
 }
 
 TEST(SceneObject, HostMomentsComeInFrameOrder) {
+    std::vector<std::string> journal;  // outlives the harness, whose teardown still reports
     Harness h;
-    std::vector<std::string> journal;
     SceneObject& obj = h.runtime().createObject("A");
     obj.addComponent<Probe>([&](Probe& p) { p.journal = &journal; });
     EXPECT_EQ(journal, (std::vector<std::string>{"probe:create", "probe:enabled"}));
@@ -100,8 +100,8 @@ TEST(SceneObject, ObjectsCreatedDuringAFrameStartNextFrame) {
             });
         }
     };
+    std::vector<std::string> journal;  // outlives the harness, whose teardown still reports
     Harness h;
-    std::vector<std::string> journal;
     h.runtime().createObject("S").addComponent<Spawner>([&](Spawner& s) { s.journal = &journal; });
     h.step();
     EXPECT_EQ(journal, (std::vector<std::string>{"new:create", "new:enabled"}));
@@ -110,8 +110,8 @@ TEST(SceneObject, ObjectsCreatedDuringAFrameStartNextFrame) {
 }
 
 TEST(SceneObject, ActivationFollowsTheHierarchy) {
+    std::vector<std::string> journal;  // outlives the harness, whose teardown still reports
     Harness h;
-    std::vector<std::string> journal;
     SceneObject& level = h.runtime().createObject("Level");
     level.setActive(false);
     SceneObject& group = h.runtime().createObject("Group", &level);

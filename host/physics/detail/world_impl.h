@@ -1,0 +1,116 @@
+#pragma once
+// The inside of PhysicsWorld: the Bullet world, the registered colliders and bodies, and
+// the sync that brings Bullet in line with the scene before each step and query.
+//
+// Components register when enabled and leave when disabled; building their Bullet objects
+// waits for the next sync (a step, a query, or a body call), so fields set right after
+// creation and colliders added after their body all land in one build.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+
+#include "host/physics/collider.h"
+#include "host/physics/detail/contact_tracker.h"
+#include "host/physics/detail/layer_matrix.h"
+#include "host/physics/detail/query_filters.h"
+#include "host/physics/detail/world_objects.h"
+#include "host/physics/physics_world.h"
+
+namespace host {
+
+class LayerTable;
+class Runtime;
+class SceneObject;
+
+struct PhysicsWorld::Impl {
+    Impl(Runtime& runtime, const LayerTable& layerNames);
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // ---- registration, from the components' enable and disable moments ----
+    void addCollider(detail::ColliderBody& c);
+    void removeCollider(detail::ColliderBody& c, detail::EndDelivery delivery);
+    void addBody(detail::BodyState& b);
+    void removeBody(detail::BodyState& b, detail::EndDelivery delivery);
+    void markDirty() { dirty = true; }
+    void ensureSynced() {
+        if (dirty) sync();
+    }
+
+    // ---- stepping ----
+    void advance(float gameDeltaSeconds);
+    void stepOnce();
+    /// Brings Bullet in line with the scene: roles, shapes, bodies, layers, poses.
+    void sync();
+    /// The body's designer values (mass, drag, switches) as Bullet settings, now.
+    void applySettings(detail::BodyState& b);
+    void setGravity(glm::vec3 g);
+
+    // ---- queries ----
+    std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                  const detail::QueryFilter& filter);
+    std::optional<RayHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                                     const detail::QueryFilter& filter);
+
+    // ---- lookups ----
+    /// The collider behind a struck collision object (and compound child).
+    [[nodiscard]] detail::ColliderBody* colliderOf(const btCollisionObject* o, int childIndex) const;
+    /// Velocity of the collider's side at a world point: before the step for dynamic
+    /// bodies, as moved for kinematic ones and characters, zero for statics.
+    [[nodiscard]] glm::vec3 velocityAt(const detail::ColliderBody& c, glm::vec3 point) const;
+    [[nodiscard]] Bounds boundsOf(const detail::ColliderBody& c);
+    [[nodiscard]] int maskOfLayer(int layer) const { return detail::maskFrom(layers.row(layer)); }
+
+    Runtime& runtime;
+    detail::LayerMatrix layers;
+    detail::OverlapFilter filter;  // before the broadphase: it must outlive the pair cache
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    detail::ContactTracker tracker;
+
+    std::vector<detail::ColliderBody*> colliders;  // registration order: Bullet sees them in it
+    std::vector<detail::BodyState*> bodies;
+    std::unordered_map<const SceneObject*, detail::BodyState*> bodyOnObject;
+
+    double accumulator = 0.0;
+    std::uint64_t steps = 0;
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+    std::uint32_t nextId = 1;
+    bool dirty = false;
+
+private:
+    detail::BodyState* bodyAbove(const SceneObject& o) const;
+    void resolveCollider(detail::ColliderBody& c);
+    void changeRole(detail::ColliderBody& c, detail::Role role, detail::BodyState* owner);
+    void leaveRole(detail::ColliderBody& c);
+    /// Returns whether what the pair filter reads changed.
+    bool updateInfo(detail::ColliderBody& c);
+    void reshape(detail::ColliderBody& c);
+    void trackPlacement(detail::ColliderBody& c);
+    void createObject(detail::ColliderBody& c);
+    void removeObject(detail::ColliderBody& c);
+    void placeStandalone(detail::ColliderBody& c);
+    [[nodiscard]] btTransform standalonePose(const detail::ColliderBody& c) const;
+    void syncBody(detail::BodyState& b);
+    void rebuildBody(detail::BodyState& b);
+    void replaceChildren(detail::BodyState& b);
+    [[nodiscard]] btTransform childPlacement(const detail::ColliderBody& c, const detail::BodyState& b) const;
+    [[nodiscard]] btTransform objectFrame(const detail::BodyState& b) const;
+    void pushBodyPose(detail::BodyState& b);
+    void refreshLayer(btCollisionObject& o, int layer);
+    void snapshotVelocities();
+    void writeBack();
+    void holdLostBody(detail::BodyState& b, bool notANumber);
+};
+
+}  // namespace host
