@@ -1,6 +1,30 @@
 #include "app/registration.h"
 
 #include "ads/max_sdk_manager.h"
+#include "boat/blood.h"
+#include "boat/follow_camera.h"
+#include "boat/boat_health.h"
+#include "boat/heath.h"
+#include "boat/player_health.h"
+#include "boat/player_heath.h"
+#include "boat/ponit.h"
+#include "boat/ship_bobble.h"
+#include "boat/ship_controller.h"
+#include "boat/ship_tilt.h"
+#include "boat/wheel_mover.h"
+#include "boat/yacht_get_animal_hit.h"
+#include "boat/yacht_get_hit.h"
+#include "creatures/animal_destroy.h"
+#include "creatures/animal_take_arrow_damage.h"
+#include "creatures/arrow_hit.h"
+#include "creatures/arrow_script.h"
+#include "creatures/bow_script.h"
+#include "creatures/crosshair_simple.h"
+#include "creatures/delay_effect.h"
+#include "creatures/destroy_cubes.h"
+#include "creatures/enemy.h"
+#include "creatures/hit_body.h"
+#include "creatures/victim_fishes_get_attack.h"
 #include "flow/child_count.h"
 #include "flow/counter.h"
 #include "flow/game_manager.h"
@@ -22,6 +46,12 @@
 #include "host/render/particle_emitter.h"
 #include "host/ui/image.h"
 #include "host/ui/slider.h"
+#include "onfoot/content.h"
+#include "onfoot/dont_go_trough.h"
+#include "onfoot/foot_steps_rigidbody.h"
+#include "onfoot/mover.h"
+#include "onfoot/rigid_controller.h"
+#include "onfoot/trigger.h"
 
 namespace app {
 
@@ -54,6 +84,45 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<game::Counter>("Counter");
     types.addStaticReset(&game::Preferences::resetStatics);
     types.addStaticReset(&game::GameManager::resetStatics);
+
+    // The boat and its camera.
+    types.add<game::ShipController>("ShipController");
+    types.add<game::ShipBobble>("ShipBobble");
+    types.add<game::ShipTilt>("ShipTilt");
+    types.add<game::WheelMover>("WheelMover");
+    types.add<game::FollowCamera>("FollowCamera");
+
+    // Vessel and player damage.
+    types.add<game::BoatHealth>("BoatHealth");
+    types.add<game::Heath>("Heath");
+    types.add<game::YachtGetHit>("YachtGetHit");
+    types.add<game::YachtGetAnimalHit>("YachtGetAnimalHit");
+    types.add<game::PlayerHealth>("PlayerHealth");
+    types.add<game::PlayerHeath>("PlayerHeath");
+    types.add<game::blood>("blood");
+    types.add<game::Ponit>("Ponit");
+
+    // Creatures and weapons.
+    types.add<game::Enemy>("Enemy");
+    types.add<game::CrosshairSimple>("CrosshairSimple");
+    types.add<game::DelayEffect>("DelayEffect");
+    types.add<game::AnimalDestroy>("AnimalDestroy");
+    types.add<game::AnimalTakeArrowDamage>("AnimalTakeArrowDamage");
+    types.add<game::ArrowHit>("ArrowHit");
+    types.add<game::Hit_Body>("Hit_Body");
+    types.add<game::VictimFishesGetAttack>("VictimFishesGetAttack");
+    types.add<game::DestroyCubes>("DestroyCubes");
+    types.add<game::BowScript>("BowScript");
+    types.add<game::ArrowScript>("ArrowScript");
+
+    // On foot.
+    types.add<game::RigidController>("RigidController");
+    types.add<game::FootStepsRigidbody>("FootStepsRigidbody");
+    types.add<game::DontGoTrough>("DontGoTrough");
+    types.add<game::Mover>("Mover");
+    types.add<game::Content>("Content");
+    types.add<game::Trigger>("Trigger");
+    types.addStaticReset(&game::Mover::resetStatics);
 
     // Advertising.
     types.add<game::MaxSdkManager>("MaxSdkManager");

@@ -6,11 +6,16 @@
 
 namespace testsupport {
 
-/// A harness that knows every game component; `projectContent` runs on the shipped content/.
+/// A harness that knows every game component and the game's layer names; `projectContent`
+/// runs on the shipped content/ instead of a temporary folder.
 inline host::testing::HarnessOptions gameOptions(bool projectContent = false) {
     host::testing::HarnessOptions o;
     o.registerTypes = app::registerGameTypes;
-    if (projectContent) o.contentDir = REEFGUARD_SOURCE_CONTENT_DIR;
+    if (projectContent) {
+        o.contentDir = REEFGUARD_SOURCE_CONTENT_DIR;
+    } else {
+        o.configFrom = REEFGUARD_SOURCE_CONTENT_DIR;
+    }
     return o;
 }
 

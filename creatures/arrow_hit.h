@@ -1,0 +1,18 @@
+#pragma once
+// Carried by an arrow: when the arrow touches a body tagged "Animal", that animal's
+// AnimalTakeArrowDamage takes one hit.
+
+#include "host/scene/component.h"
+
+namespace host {
+class Collider;
+}
+
+namespace game {
+
+class ArrowHit : public host::Component {
+public:
+    void onTriggerBegin(host::Collider& other) override;
+};
+
+}  // namespace game
