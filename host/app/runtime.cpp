@@ -34,6 +34,8 @@ Runtime::Runtime(RuntimeConfig config)
     m_mediation = m_config.mediation ? std::move(m_config.mediation) : std::make_unique<ScriptedAdNetwork>();
     m_splash = m_config.splash ? std::move(m_config.splash) : std::make_unique<ScriptedSplashSdk>();
     m_urlOpener = m_config.urlOpener ? std::move(m_config.urlOpener) : makeSystemUrlOpener();
+    m_presenter = std::move(m_config.presenter);
+    m_audioOutput = std::move(m_config.audioOutput);
     m_physics = std::make_unique<PhysicsWorld>(*this, m_layers);
     m_scenes = std::make_unique<SceneManager>(*this, m_contentDir / "scenes");
 }
@@ -42,6 +44,8 @@ Runtime::~Runtime() {
     shutdown();
     m_scenes->unloadAll();
     m_scenes.reset();
+    m_audioOutput.reset();
+    m_presenter.reset();
     m_physics.reset();
     m_preferences.reset();  // closes the store while the log still works
     g_current = m_previousCurrent;
@@ -58,6 +62,7 @@ void Runtime::shutdown() {
 
 void Runtime::frame(float realDeltaSeconds) {
     m_scenes->update();
+    if (m_presenter) m_presenter->pollEvents(*this);
     m_input.beginFrame();
     m_mediation->dispatchEvents();
     m_clock.advance(realDeltaSeconds);
@@ -69,6 +74,8 @@ void Runtime::frame(float realDeltaSeconds) {
     forEachLiveComponent([](Component& c) { c.afterFrame(); });
     m_gui.clear();
     forEachLiveComponent([this](Component& c) { c.onGui(m_gui); });
+    if (m_presenter) m_presenter->present(*this);
+    if (m_audioOutput) m_audioOutput->update(*this);
     applyRemovals();
 }
 

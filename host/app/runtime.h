@@ -3,7 +3,7 @@
 //
 // A frame, in order:
 //  1. apply a pending scene change (a load asked for last frame replaces the scene now);
-//  2. input edges; deliver queued ad-SDK events;
+//  2. window and device events; input edges; deliver queued ad-SDK events;
 //  3. advance the clock;
 //  4. onFirstFrame for components that have not had it (ones created during a frame wait
 //     for the next);
@@ -12,7 +12,7 @@
 //  7. routines and delayed calls whose waits are over, in start order;
 //  8. onAnimate: the runtime's animation, fades, path followers and particles advance;
 //  9. afterFrame;
-// 10. onGui into the frame's GUI list;
+// 10. onGui into the frame's GUI list; the presenter draws the frame; sound is updated;
 // 11. end of frame: removals that are due.
 
 #include <filesystem>
@@ -27,6 +27,7 @@
 
 #include "host/adsdk/mediation_sdk.h"
 #include "host/app/log.h"
+#include "host/app/presenter.h"
 #include "host/app/settings.h"
 #include "host/audio/audio_system.h"
 #include "host/data/layers.h"
@@ -62,6 +63,10 @@ struct RuntimeConfig {
     std::unique_ptr<MediationSdk> mediation;
     std::unique_ptr<SplashSdk> splash;
     std::unique_ptr<UrlOpener> urlOpener;
+    /// The window and renderer; none for a headless run.
+    std::unique_ptr<Presenter> presenter;
+    /// Sound; none plays nothing.
+    std::unique_ptr<AudioOutput> audioOutput;
 };
 
 class Runtime {
@@ -96,6 +101,8 @@ public:
     Input& input() { return m_input; }
     /// This frame's immediate-mode GUI calls (sized to the screen).
     Gui& gui() { return m_gui; }
+    /// Null in headless runs.
+    Presenter* presenter() { return m_presenter.get(); }
     PhysicsWorld& physics() { return *m_physics; }
     const Settings& settings() const { return m_settings; }
     const LayerTable& layers() const { return m_layers; }
@@ -169,6 +176,8 @@ private:
     std::unique_ptr<MediationSdk> m_mediation;
     std::unique_ptr<SplashSdk> m_splash;
     std::unique_ptr<UrlOpener> m_urlOpener;
+    std::unique_ptr<Presenter> m_presenter;
+    std::unique_ptr<AudioOutput> m_audioOutput;
     std::unique_ptr<SceneManager> m_scenes;  // last: scenes end before the services they use
 
     std::vector<Component*> m_order;              // live components in creation order (null: gone)

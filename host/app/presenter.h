@@ -1,0 +1,28 @@
+#pragma once
+// What shows a run to a person: the window, its events and the drawing of each frame.
+// Headless runs and tests have none.
+
+namespace host {
+
+class Runtime;
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    /// Frame step 2: window, keyboard, mouse, touch and gamepad events into the runtime's
+    /// input (and a close request into quit()).
+    virtual void pollEvents(Runtime& runtime) = 0;
+    /// After the frame's GUI list is built: draws the 3D view, the UI, then the GUI list.
+    virtual void present(Runtime& runtime) = 0;
+};
+
+/// Plays the game's sound sources; the silent one is used when no device exists.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    /// Once a frame, after the GUI: brings the device in line with every AudioSource and
+    /// the global pause.
+    virtual void update(Runtime& runtime) = 0;
+};
+
+}  // namespace host
