@@ -64,6 +64,32 @@ TEST(GamePlayScene, RemovingALevelsAnimalsWinsAndUnlocksTheNextLevelForGood) {
     EXPECT_EQ(game::Preferences::Instance().Level(), 4);
 }
 
+TEST(GamePlayScene, EveryShippedLevelLoadsWithItsAnimals) {
+    for (int level = 1; level <= 10; ++level) {
+        Harness h(testsupport::gameOptions(/*projectContent=*/true));
+        game::Preferences::Instance().Level(level);
+        ASSERT_TRUE(h.loadScene("GamePlay")) << (h.log().empty() ? "" : h.log().front());
+        const std::string path = "/Levels/Level " + std::to_string(level);
+        EXPECT_TRUE(h.runtime().find(path)->activeSelf()) << path;
+        EXPECT_GE(h.runtime().find(path + "/Animals")->childCount(), 3u) << path;
+        EXPECT_TRUE(h.logged("level " + std::to_string(level)));
+        h.stepSeconds(1.0);
+        EXPECT_FALSE(h.logged("Game Over Fun")) << "nothing ends a match in its first second, level " << level;
+    }
+}
+
+TEST(GamePlayScene, SharksThatEatTheSchoolOfLevelTwoLoseTheMatch) {
+    Harness h(testsupport::gameOptions(/*projectContent=*/true));
+    game::Preferences::Instance().Level(2);
+    ASSERT_TRUE(h.loadScene("GamePlay"));
+    SceneObject* school = h.runtime().find("/Levels/Level 2/Fishes");
+    ASSERT_EQ(school->childCount(), 5u);
+    h.stepSeconds(60.0);
+    EXPECT_EQ(school->childCount(), 0u);
+    EXPECT_EQ(h.loggedCount("Game Over Fun"), 1);
+    EXPECT_TRUE(h.runtime().find("/Canvas/GameOver")->activeSelf());
+}
+
 struct GameRun {
     int status = -1;
     std::vector<std::string> lines;
