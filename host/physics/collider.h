@@ -3,6 +3,8 @@
 // with a RigidBody (or under one) move with that body; other solid colliders are static
 // and follow their object's transform. Every trigger is a volume of its own that follows
 // its object and reports bodies entering, staying in (once per step) and leaving it.
+// Two colliders meet only when at least one of them moves with a RigidBody (kinematic or
+// dynamic) or is a CharacterController: give moving animals and volumes a kinematic body.
 
 #include <memory>
 #include <vector>
