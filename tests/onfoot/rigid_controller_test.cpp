@@ -13,10 +13,8 @@
 #include "host/physics/collider.h"
 #include "host/physics/contact.h"
 #include "host/physics/rigid_body.h"
-#include "app/registration.h"
 #include "host/audio/audio_source.h"
 #include "host/reflect/type_info.h"
-#include "onfoot/foot_steps_rigidbody.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -433,13 +431,7 @@ constexpr const char* kPier = R"({"objects": [
 ]})";
 
 TEST(OnFootScene, ScenePlayerWalksWithItsDesignerValues) {
-    host::testing::HarnessOptions o = frames(0.02f);
-    o.registerTypes = [](host::TypeRegistry& types) {
-        app::registerGameTypes(types);
-        types.add<RigidController>("RigidController");
-        types.add<game::FootStepsRigidbody>("FootStepsRigidbody");
-    };
-    Harness h(std::move(o));
+    Harness h(frames(0.02f));
     h.writeContent("scenes/Pier.json", kPier);
     ASSERT_TRUE(h.loadScene("Pier")) << (h.log().empty() ? "" : h.log().back());
     SceneObject* player = h.runtime().find("/Player");

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/registration.h"
 #include "host/physics/collider.h"
 #include "host/physics/rigid_body.h"
 #include "host/reflect/type_info.h"
@@ -30,14 +29,6 @@ host::testing::HarnessOptions frames(float seconds) {
     host::testing::HarnessOptions o = testsupport::gameOptions();
     o.frameDelta = seconds;
     return o;
-}
-
-void registerWithOnFoot(host::TypeRegistry& types) {
-    app::registerGameTypes(types);
-    types.add<DontGoTrough>("DontGoTrough");
-    types.add<Mover>("Mover");
-    types.add<Content>("Content");
-    types.addStaticReset(&Mover::resetStatics);
 }
 
 // Notes the body's position at its place in the physics step.
@@ -208,9 +199,7 @@ TEST(Mover, MoversWithTheSameSpeedSwingInStepWhenEverTheyStarted) {
 }
 
 TEST(Mover, StaysPutWhenWaypointIsOffAtItsStartUntilTheNextRun) {
-    host::testing::HarnessOptions o = frames(0.25f);
-    o.registerTypes = registerWithOnFoot;
-    Harness h(std::move(o));
+    Harness h(frames(0.25f));
     Mover::Waypoint = false;
     SceneObject& target = h.runtime().createObject("PointB");
     target.transform().setPosition({4.0f, 0.0f, 0.0f});
@@ -248,12 +237,7 @@ constexpr const char* kYard = R"({"objects": [
 ]})";
 
 TEST(OnFootScene, SceneFilesSetUpTheSmallMovers) {
-    host::testing::HarnessOptions o = frames(0.02f);
-    o.registerTypes = registerWithOnFoot;
-    Harness h(std::move(o));
-    h.writeContent("config/layers.json",
-                   R"({"layers": ["Default", "UI", "Boat", "Animal", "Probe", "Water", "Ground", "Player", "Arrow", "Trigger"]})");
-    h.restart();
+    Harness h(frames(0.02f));
     h.writeContent("scenes/Yard.json", kYard);
     ASSERT_TRUE(h.loadScene("Yard")) << (h.log().empty() ? "" : h.log().back());
 

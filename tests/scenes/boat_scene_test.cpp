@@ -3,17 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-
-#include "app/registration.h"
-#include "boat/follow_camera.h"
-#include "boat/ship_bobble.h"
 #include "boat/ship_controller.h"
-#include "boat/ship_tilt.h"
-#include "boat/wheel_mover.h"
 #include "host/audio/audio_source.h"
 #include "host/render/particle_emitter.h"
 #include "host/testing/harness.h"
@@ -24,26 +14,6 @@ namespace {
 using game::ShipController;
 using host::SceneObject;
 using host::testing::Harness;
-
-host::testing::HarnessOptions harbourOptions() {
-    host::testing::HarnessOptions o = testsupport::gameOptions();
-    o.registerTypes = [](host::TypeRegistry& types) {
-        app::registerGameTypes(types);
-        types.add<game::ShipController>("ShipController");
-        types.add<game::ShipBobble>("ShipBobble");
-        types.add<game::ShipTilt>("ShipTilt");
-        types.add<game::WheelMover>("WheelMover");
-        types.add<game::FollowCamera>("FollowCamera");
-    };
-    return o;
-}
-
-std::string shippedLayers() {
-    std::ifstream in(std::filesystem::path(REEFGUARD_SOURCE_CONTENT_DIR) / "config" / "layers.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The island rises from y = -3 to y = 3 over z = 30 to 50: its shore is 27 units ahead of the
 // bow probe, and its top lies 7 units under the probe rays' origins.
@@ -75,9 +45,7 @@ constexpr const char* kHarbour = R"({
 })";
 
 TEST(BoatScene, TheBoatSailsToTheIslandStopsAtItsShoreAndTheCameraFollows) {
-    Harness h(harbourOptions());
-    h.writeContent("config/layers.json", shippedLayers());
-    h.restart();
+    Harness h(testsupport::gameOptions());
     h.writeContent("scenes/Harbour.json", kHarbour);
     ASSERT_TRUE(h.loadScene("Harbour")) << (h.log().empty() ? "" : h.log().back());
 

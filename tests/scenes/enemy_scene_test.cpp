@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/registration.h"
@@ -33,17 +30,9 @@ host::testing::HarnessOptions creatureOptions() {
     host::testing::HarnessOptions o = testsupport::gameOptions();
     o.registerTypes = [](host::TypeRegistry& types) {
         app::registerGameTypes(types);
-        types.add<game::Enemy>("Enemy");
         types.add<HitCounter>("HitCounter");
     };
     return o;
-}
-
-std::string shippedLayers() {
-    std::ifstream in(std::filesystem::path(REEFGUARD_SOURCE_CONTENT_DIR) / "config" / "layers.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The target comes first so that, within a frame, its own idle clip is issued before the
@@ -69,8 +58,6 @@ constexpr const char* kArena = R"({
 
 TEST(EnemyScene, AnAttackerRunsAtItsTargetStrikesItAndTheTargetIsKnockedDownAndRemoved) {
     Harness h(creatureOptions());
-    h.writeContent("config/layers.json", shippedLayers());
-    h.restart();
     h.writeContent("scenes/Arena.json", kArena);
     ASSERT_TRUE(h.loadScene("Arena")) << (h.log().empty() ? "" : h.log().back());
 

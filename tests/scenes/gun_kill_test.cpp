@@ -3,12 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-
-#include "creatures/hit_body.h"
 #include "host/kits/gun.h"
 #include "host/kits/path_follower.h"
 #include "host/ui/image.h"
@@ -18,22 +12,6 @@ namespace {
 
 using host::SceneObject;
 using host::testing::Harness;
-
-host::testing::HarnessOptions weaponOptions() {
-    host::testing::HarnessOptions o = testsupport::gameOptions();
-    o.registerTypes = [](host::TypeRegistry& types) {
-        app::registerGameTypes(types);
-        types.add<game::Hit_Body>("Hit_Body");
-    };
-    return o;
-}
-
-std::string shipped(const std::string& relative) {
-    std::ifstream in(std::filesystem::path(REEFGUARD_SOURCE_CONTENT_DIR) / relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The gun looks down +z at a shark whose escape path leads straight away from it.
 constexpr const char* kRange = R"({"objects": [
@@ -53,11 +31,9 @@ constexpr const char* kRange = R"({"objects": [
 ]})";
 
 TEST(GunKill, TheSecondBulletOnAnAnimalsBodyRemovesIt) {
-    Harness h(weaponOptions());
-    h.writeContent("config/layers.json", shipped("config/layers.json"));
+    Harness h(testsupport::gameOptions());
     h.writeContent("templates/splash.json", R"({"name": "Splash"})");
     h.writeContent("scenes/Range.json", kRange);
-    h.restart();
     ASSERT_TRUE(h.loadScene("Range")) << (h.log().empty() ? "" : h.log().back());
     h.step(3);
 

@@ -4,19 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-
-#include "creatures/animal_destroy.h"
-#include "creatures/animal_take_arrow_damage.h"
-#include "creatures/arrow_hit.h"
-#include "creatures/arrow_script.h"
 #include "creatures/bow_script.h"
 #include "flow/preferences.h"
 #include "host/ui/image.h"
-#include "onfoot/trigger.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -24,27 +14,6 @@ namespace {
 using game::BowScript;
 using host::SceneObject;
 using host::testing::Harness;
-
-host::testing::HarnessOptions weaponOptions() {
-    host::testing::HarnessOptions o = testsupport::gameOptions();
-    o.registerTypes = [](host::TypeRegistry& types) {
-        app::registerGameTypes(types);
-        types.add<game::AnimalDestroy>("AnimalDestroy");
-        types.add<game::AnimalTakeArrowDamage>("AnimalTakeArrowDamage");
-        types.add<game::ArrowHit>("ArrowHit");
-        types.add<game::BowScript>("BowScript");
-        types.add<game::ArrowScript>("ArrowScript");
-        types.add<game::Trigger>("Trigger");
-    };
-    return o;
-}
-
-std::string shipped(const std::string& relative) {
-    std::ifstream in(std::filesystem::path(REEFGUARD_SOURCE_CONTENT_DIR) / relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Two sharks 15 units ahead of the player, one for each arrow receiver. Shark 1's bar takes
 // two arrows (0.4 in steps of 0.2), Shark 2's one (0.3 in a step of 0.3).
@@ -98,11 +67,9 @@ constexpr const char* kBay = R"({"objects": [
 ]})";
 
 TEST(RoadOfOneKill, FireButtonToBowToArrowToAnimalToWatcherWinsTheMatch) {
-    Harness h(weaponOptions());
-    h.writeContent("config/layers.json", shipped("config/layers.json"));
-    h.writeContent("templates/arrow.json", shipped("templates/arrow.json"));
+    Harness h(testsupport::gameOptions());
+    h.writeContent("templates/arrow.json", testsupport::shippedContent("templates/arrow.json"));
     h.writeContent("scenes/Bay.json", kBay);
-    h.restart();
     game::Preferences::Instance().Level(1);
     game::Preferences::Instance().LevelUnlock(1);
     ASSERT_TRUE(h.loadScene("Bay")) << (h.log().empty() ? "" : h.log().back());

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/registration.h"
-#include "boat/yacht_get_animal_hit.h"
 #include "host/anim/animator.h"
 #include "host/physics/rigid_body.h"
 #include "host/testing/harness.h"
@@ -48,10 +46,7 @@ const glm::vec3 kSide{2.7f, 0.0f, 0.0f};
 const glm::vec3 kAway{40.0f, 0.0f, 0.0f};
 
 struct Harbour {
-    Harbour() : h(options()) {
-        h.writeContent("config/layers.json",
-                       R"({"layers": ["Default", "UI", "Boat", "Animal", "Probe", "Water", "Ground", "Player", "Arrow", "Trigger"]})");
-        h.restart();
+    Harbour() : h(testsupport::gameOptions()) {
         h.writeContent("scenes/Harbour.json", kHarbour);
         loaded = h.loadScene("Harbour");
         if (!loaded) return;
@@ -61,15 +56,6 @@ struct Harbour {
         shark = rt.find("/Shark");
         bar = rt.find("/Canvas/GamePlay/YachtHealth")->getComponent<host::Image>();
         anim = yacht->getComponent<host::Animator>();
-    }
-
-    static host::testing::HarnessOptions options() {
-        host::testing::HarnessOptions o = testsupport::gameOptions();
-        o.registerTypes = [](host::TypeRegistry& types) {
-            app::registerGameTypes(types);
-            types.add<game::YachtGetAnimalHit>("YachtGetAnimalHit");
-        };
-        return o;
     }
 
     // The shark swims into the yacht's side, stays a moment and swims off again.

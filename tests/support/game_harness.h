@@ -1,6 +1,11 @@
 #pragma once
 // The harness set up with the game's own component list.
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "app/registration.h"
 #include "host/testing/harness.h"
 
@@ -17,6 +22,15 @@ inline host::testing::HarnessOptions gameOptions(bool projectContent = false) {
         o.configFrom = REEFGUARD_SOURCE_CONTENT_DIR;
     }
     return o;
+}
+
+/// The text of a shipped content file, `relative` to content/ (a template a test places).
+inline std::string shippedContent(const std::filesystem::path& relative) {
+    // Joined as paths: string concatenation here trips a g++ 12 -Warray-bounds false positive.
+    std::ifstream in(std::filesystem::path(REEFGUARD_SOURCE_CONTENT_DIR) / relative);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace testsupport
