@@ -1,6 +1,8 @@
 // Reefguard: starts the runtime with the game's components and runs the scene chain.
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "app/registration.h"
 #include "host/app/command_line.h"
 #include "host/app/runtime.h"
+#include "host/app/sdl_presenter.h"
+#include "host/audio/openal_output.h"
 
 namespace {
 
@@ -30,17 +34,38 @@ int main(int argc, char** argv) {
         std::fputs(host::CommandLine::usage(), stdout);
         return 0;
     }
-    if (!options.headless) {
-        if (options.frames == 0) options.frames = 600;
-        std::fprintf(stderr, "reefguard: no window yet; running the scene chain headless for %d frames\n",
-                     options.frames);
+    // A window when asked for and a display exists; otherwise a headless run, which still
+    // draws (offscreen) when a screenshot is wanted.
+    bool windowed = !options.headless;
+    if (windowed && !host::SdlPresenter::displayAvailable()) {
+        std::fputs("reefguard: no display: run with --headless, or set up a display\n", stderr);
+        windowed = false;
+        if (options.frames == 0) options.frames = 600;  // a bounded look at the scene chain
+    }
+    if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
+    std::unique_ptr<host::SdlPresenter> presenter;
+    if (windowed || !options.screenshot.empty()) {
+        host::PresenterOptions view;
+        view.offscreen = !windowed;
+        view.screenshot = options.screenshot;
+        view.screenshotFrame = options.frames;
+        std::string error;
+        presenter = host::SdlPresenter::create(view, &error);
+        if (!presenter) {
+            std::fprintf(stderr, "reefguard: %s\n", error.c_str());
+            if (!options.screenshot.empty()) return 1;
+            windowed = false;
+        }
     }
 
     host::RuntimeConfig config;
     config.dataDir = options.dataDir.empty() ? host::defaultDataDir() : options.dataDir;
     config.contentDir = options.contentDir.empty() ? findContent(argv[0]) : options.contentDir;
     config.registerTypes = app::registerGameTypes;
-    config.urlOpener = std::make_unique<host::RecordingUrlOpener>();  // no browser from a headless run
+    if (!windowed) config.urlOpener = std::make_unique<host::RecordingUrlOpener>();  // no browser from a headless run
+    config.presenter = std::move(presenter);
+    // Sound with a window; a silent output (one log line) when no device opens.
+    if (windowed) config.audioOutput = std::make_unique<host::OpenAlOutput>();
     host::Runtime runtime(std::move(config));
 
     if (options.scene.empty()) {
@@ -52,8 +77,13 @@ int main(int argc, char** argv) {
     } else {
         runtime.scenes().load(options.scene);
     }
+    // A window runs on the real clock; a headless run at its fixed delta.
+    auto last = std::chrono::steady_clock::now();
     for (int frame = 0; (options.frames == 0 || frame < options.frames) && !runtime.quitRequested(); ++frame) {
-        runtime.frame(options.frameDelta);
+        const auto now = std::chrono::steady_clock::now();
+        const float real = std::chrono::duration<float>(now - last).count();
+        last = now;
+        runtime.frame(windowed && frame > 0 ? real : options.frameDelta);
         if (frame == 0 && runtime.activeScene()->name().empty()) return 1;  // the first scene did not load
     }
     runtime.shutdown();

@@ -34,6 +34,7 @@
 #include "host/anim/animator.h"
 #include "host/anim/clip_player.h"
 #include "host/audio/audio_source.h"
+#include "host/input/virtual_stick.h"
 #include "host/kits/gun.h"
 #include "host/kits/path_follower.h"
 #include "host/kits/waypoint_path.h"
@@ -44,7 +45,9 @@
 #include "host/render/camera.h"
 #include "host/render/mesh_renderer.h"
 #include "host/render/particle_emitter.h"
+#include "host/render/water_surface.h"
 #include "host/ui/image.h"
+#include "host/ui/rect_transform.h"
 #include "host/ui/slider.h"
 #include "onfoot/content.h"
 #include "onfoot/dont_go_trough.h"
@@ -67,6 +70,7 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<host::Image>("Image");
     types.add<host::Slider>("Slider");
     types.add<host::AudioSource>("AudioSource");
+    types.add<host::VirtualStick>("VirtualStick");
     types.add<host::ParticleEmitter>("ParticleEmitter");
     types.add<host::Animator>("Animator");
     types.add<host::WaypointPath>("WaypointPath");
@@ -74,6 +78,8 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<host::ClipPlayer>("ClipPlayer");
     types.add<host::Camera>("Camera");
     types.add<host::MeshRenderer>("MeshRenderer");
+    types.add<host::WaterSurface>("WaterSurface");
+    types.add<host::RectTransform>("RectTransform");
     types.add<host::Gun>("Gun");
 
     // Game flow.

@@ -12,6 +12,7 @@ const char* CommandLine::usage() {
            "  --delta SECONDS     seconds per headless frame (default 1/60)\n"
            "  --data-dir DIR      saves, log and settings (default $XDG_DATA_HOME/reefguard)\n"
            "  --content-dir DIR   scenes, templates and configuration (default: the game's content/)\n"
+           "  --screenshot FILE   write frame N of --frames N (default 1) as a PNG, with or without a window\n"
            "  --help              this text\n";
 }
 
@@ -26,12 +27,14 @@ std::optional<std::string> CommandLine::parse(const std::vector<std::string>& ar
             out.headless = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
-        } else if (a == "--scene" || a == "--data-dir" || a == "--content-dir" || a == "--frames" || a == "--delta") {
+        } else if (a == "--scene" || a == "--data-dir" || a == "--content-dir" || a == "--frames" || a == "--delta" ||
+                   a == "--screenshot") {
             const auto v = value();
             if (!v || v->empty()) return a + " needs a value";
             if (a == "--scene") out.scene = *v;
             if (a == "--data-dir") out.dataDir = *v;
             if (a == "--content-dir") out.contentDir = *v;
+            if (a == "--screenshot") out.screenshot = *v;
             if (a == "--frames" || a == "--delta") {
                 char* end = nullptr;
                 const double number = std::strtod(v->c_str(), &end);

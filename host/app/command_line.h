@@ -19,6 +19,8 @@ struct CommandLine {
     float frameDelta = 1.0f / 60.0f;
     std::filesystem::path dataDir;
     std::filesystem::path contentDir;
+    /// PNG of the last frame (frame N of --frames N), with or without a window.
+    std::filesystem::path screenshot;
 
     /// Reads argv; returns an error text for unknown options or bad values.
     static std::optional<std::string> parse(const std::vector<std::string>& args, CommandLine& out);

@@ -1,0 +1,119 @@
+#pragma once
+// Draws a frame of the game on the current GL context: the sky, the models, the sea and the
+// particles, then the UI widgets under the canvas and the health bars above animals, then
+// the frame's GUI list. Everything is drawn into an offscreen target first, so a frame can
+// be read back (screenshots, tests) with or without a window.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "host/render/glyph_atlas.h"
+
+namespace host {
+
+class Runtime;
+class SceneObject;
+class ParticleEmitter;
+
+/// A frame read back from the GPU: RGBA bytes, top row first.
+struct FrameImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    [[nodiscard]] glm::u8vec4 at(int x, int y) const;
+    /// Writes a PNG; false (and a log line) when the file cannot be written.
+    bool writePng(const std::filesystem::path& file) const;
+};
+
+class Renderer {
+public:
+    /// Needs a current GL 3.3 core (or ES 3.0) context; `fontFile` is the screen-text face.
+    explicit Renderer(std::filesystem::path fontFile);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Renders the runtime's scene, UI and GUI list into the offscreen target.
+    void render(Runtime& runtime, int width, int height);
+    /// Copies the last frame to the window's framebuffer.
+    void blitToWindow(int windowWidth, int windowHeight) const;
+    [[nodiscard]] FrameImage readFrame() const;
+
+    /// Draw calls of the last frame's 3D pass (one per mesh and material batch).
+    [[nodiscard]] int drawCalls() const { return m_drawCalls; }
+
+private:
+    struct Mesh {
+        unsigned vao = 0, vbo = 0;
+        int count = 0;
+    };
+    struct Instance {
+        glm::mat4 model;
+        glm::vec3 normal0, normal1, normal2;
+        glm::vec4 color;
+    };
+    // A batch: everything drawn with one mesh, shading and texture.
+    using BatchKey = std::tuple<std::string, bool, std::string>;
+    struct Particle {
+        glm::vec3 position, velocity;
+        float age, lifetime, size;
+        glm::vec4 color;
+        float gravity;
+    };
+    struct EmitterState {
+        float carry = 0.0f;
+        bool seen = false;
+    };
+    struct View {
+        glm::mat4 view, projection, viewProjection;
+        glm::vec3 eye;
+    };
+
+    void ensureTarget(int width, int height);
+    Mesh& meshFor(const std::string& shape, bool smooth);
+    unsigned textureFor(Runtime& runtime, const std::string& path);
+    View viewOf(Runtime& runtime, float aspect) const;
+
+    void drawSky(const View& view);
+    void drawModels(Runtime& runtime, const View& view);
+    void drawWater(Runtime& runtime, const View& view);
+    void updateParticles(Runtime& runtime);
+    void drawParticles(const View& view);
+    void drawWidgets(Runtime& runtime, const View& view);
+    void drawWidgetTree(Runtime& runtime, SceneObject& object);
+    void drawWidget(Runtime& runtime, SceneObject& object, float x, float y, float w, float h);
+    void drawGuiList(Runtime& runtime);
+    void drawQuad(float x, float y, float w, float h, glm::vec4 color, unsigned texture = 0, int fillMethod = 0,
+                  float fill = 1.0f, glm::vec4 uv = {0, 0, 1, 1}, bool glyph = false);
+    void drawText(const std::string& text, float x, float y, float w, float pixelSize, glm::vec4 color);
+
+    unsigned m_meshProgram = 0, m_skyProgram = 0, m_waterProgram = 0, m_particleProgram = 0, m_quadProgram = 0;
+    unsigned m_instanceBuffer = 0, m_particleVao = 0, m_particleBuffer = 0, m_quadVao = 0, m_quadBuffer = 0,
+             m_emptyVao = 0;
+    Mesh m_grid;
+    std::map<std::pair<std::string, bool>, Mesh> m_meshes;
+    std::map<std::string, unsigned> m_textures;  // 0: could not be loaded (logged once)
+    unsigned m_fbo = 0, m_color = 0, m_depth = 0;
+    int m_width = 0, m_height = 0;
+    int m_drawCalls = 0;
+    float m_time = 0.0f;
+
+    std::map<const ParticleEmitter*, EmitterState> m_emitters;
+    std::vector<Particle> m_particles;
+    std::minstd_rand m_random{7};
+
+    GlyphAtlas m_atlas;
+    unsigned m_atlasTexture = 0;
+    int m_screenWidth = 0, m_screenHeight = 0;
+};
+
+}  // namespace host
