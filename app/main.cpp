@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     config.dataDir = options.dataDir.empty() ? host::defaultDataDir() : options.dataDir;
     config.contentDir = options.contentDir.empty() ? findContent(argv[0]) : options.contentDir;
     config.registerTypes = app::registerGameTypes;
+    config.platform = host::platformNamed(options.platform).value_or(host::Platform::Desktop);
     if (!windowed) config.urlOpener = std::make_unique<host::RecordingUrlOpener>();  // no browser from a headless run
     config.presenter = std::move(presenter);
     // Sound with a window; a silent output (one log line) when no device opens.

@@ -49,6 +49,7 @@
 #include "host/ui/image.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/slider.h"
+#include "host/ui/text.h"
 #include "onfoot/content.h"
 #include "onfoot/dont_go_trough.h"
 #include "onfoot/foot_steps_rigidbody.h"
@@ -69,6 +70,7 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<host::CharacterController>("CharacterController");
     types.add<host::Image>("Image");
     types.add<host::Slider>("Slider");
+    types.add<host::Text>("Text");
     types.add<host::AudioSource>("AudioSource");
     types.add<host::VirtualStick>("VirtualStick");
     types.add<host::ParticleEmitter>("ParticleEmitter");

@@ -1,5 +1,7 @@
 #include "host/app/command_line.h"
 
+#include "host/app/platform.h"
+
 #include <cstdlib>
 
 namespace host {
@@ -13,6 +15,7 @@ const char* CommandLine::usage() {
            "  --data-dir DIR      saves, log and settings (default $XDG_DATA_HOME/reefguard)\n"
            "  --content-dir DIR   scenes, templates and configuration (default: the game's content/)\n"
            "  --screenshot FILE   write frame N of --frames N (default 1) as a PNG, with or without a window\n"
+           "  --platform NAME     answer the platform query as desktop (default), windows, android or iphone\n"
            "  --help              this text\n";
 }
 
@@ -27,6 +30,10 @@ std::optional<std::string> CommandLine::parse(const std::vector<std::string>& ar
             out.headless = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
+        } else if (a == "--platform") {
+            const auto v = value();
+            if (!v || !platformNamed(*v)) return "--platform needs one of desktop, windows, android, iphone";
+            out.platform = *v;
         } else if (a == "--scene" || a == "--data-dir" || a == "--content-dir" || a == "--frames" || a == "--delta" ||
                    a == "--screenshot") {
             const auto v = value();

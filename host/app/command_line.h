@@ -18,6 +18,8 @@ struct CommandLine {
     /// Seconds per frame of a headless run.
     float frameDelta = 1.0f / 60.0f;
     std::filesystem::path dataDir;
+    /// "desktop" unless asked to answer as another build ("windows", "android", "iphone").
+    std::string platform = "desktop";
     std::filesystem::path contentDir;
     /// PNG of the last frame (frame N of --frames N), with or without a window.
     std::filesystem::path screenshot;

@@ -27,6 +27,7 @@
 
 #include "host/adsdk/mediation_sdk.h"
 #include "host/app/log.h"
+#include "host/app/platform.h"
 #include "host/app/presenter.h"
 #include "host/app/settings.h"
 #include "host/audio/audio_system.h"
@@ -63,6 +64,8 @@ struct RuntimeConfig {
     std::unique_ptr<MediationSdk> mediation;
     std::unique_ptr<SplashSdk> splash;
     std::unique_ptr<UrlOpener> urlOpener;
+    /// What the platform query answers.
+    Platform platform = Platform::Desktop;
     /// The window and renderer; none for a headless run.
     std::unique_ptr<Presenter> presenter;
     /// Sound; none plays nothing.
@@ -107,6 +110,7 @@ public:
     const Settings& settings() const { return m_settings; }
     const LayerTable& layers() const { return m_layers; }
     const std::filesystem::path& dataDir() const { return m_dataDir; }
+    [[nodiscard]] Platform platform() const { return m_config.platform; }
     const std::filesystem::path& contentDir() const { return m_contentDir; }
 
     // ---- objects ----

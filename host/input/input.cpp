@@ -44,6 +44,11 @@ void Input::setVirtualButton(const std::string& name, bool held) { setHeld(m_vir
 void Input::setKey(const std::string& name, bool held) { setHeld(m_keys, name, held); }
 void Input::setMouseButton(int index, bool held) { setHeld(m_mouse, index, held); }
 
+void Input::setPointer(glm::vec2 screenPixels, bool pressed) {
+    m_pointer = screenPixels;
+    m_pointerHeld = pressed;
+}
+
 void Input::resetAxes() {
     m_axes.clear();
     m_virtualAxes.clear();
@@ -54,6 +59,7 @@ void Input::beginFrame() {
     m_buttonsNow.insert(m_virtualButtons.begin(), m_virtualButtons.end());
     m_keysBefore = std::exchange(m_keysNow, m_keys);
     m_mouseBefore = std::exchange(m_mouseNow, m_mouse);
+    m_pointerBefore = std::exchange(m_pointerNow, m_pointerHeld);
 }
 
 }  // namespace host

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <glm/glm.hpp>
+
 namespace host {
 
 class Input {
@@ -32,6 +34,17 @@ public:
     void setButton(const std::string& name, bool held);
     void setKey(const std::string& name, bool held);
     void setMouseButton(int index, bool held);
+    /// The pointer (mouse, or the first finger on a touch screen) in screen pixels, origin
+    /// at the top left, and whether it is pressed.
+    void setPointer(glm::vec2 screenPixels, bool pressed);
+    [[nodiscard]] glm::vec2 pointerPosition() const { return m_pointer; }
+    [[nodiscard]] bool pointerHeld() const { return m_pointerHeld; }
+    [[nodiscard]] bool pointerDown() const { return m_pointerNow && !m_pointerBefore; }
+    [[nodiscard]] bool pointerUp() const { return !m_pointerNow && m_pointerBefore; }
+    /// Cursor lock as the game asks for it; the window applies it.
+    void setCursorLocked(bool locked) { m_cursorLocked = locked; }
+    [[nodiscard]] bool cursorLocked() const { return m_cursorLocked; }
+
     /// On-screen controls: added to the source's values.
     void setVirtualAxis(const std::string& name, float value);
     void setVirtualButton(const std::string& name, bool held);
@@ -52,6 +65,9 @@ private:
     // What was held at this frame's start and at the previous one's: down and up edges.
     Names m_buttonsNow, m_buttonsBefore, m_keysNow, m_keysBefore;
     std::set<int> m_mouseNow, m_mouseBefore;
+    glm::vec2 m_pointer{0.0f};
+    bool m_pointerHeld = false, m_pointerNow = false, m_pointerBefore = false;
+    bool m_cursorLocked = false;
 };
 
 }  // namespace host

@@ -20,7 +20,7 @@ struct ScreenRect {
 class Gui {
 public:
     struct Command {
-        enum class Kind { Texture, Text } kind;
+        enum class Kind { Texture, Text, Rect } kind;
         ScreenRect rect;
         Texture texture;
         std::string text;
@@ -36,6 +36,10 @@ public:
     /// Draws `texture` stretched to fill `rect`.
     void drawTexture(const ScreenRect& rect, const Texture& texture) {
         m_commands.push_back({Command::Kind::Texture, rect, texture, {}, glm::vec4(1.0f)});
+    }
+    /// A plain filled rectangle.
+    void drawRect(const ScreenRect& rect, glm::vec4 color) {
+        m_commands.push_back({Command::Kind::Rect, rect, {}, {}, color});
     }
     void drawText(const ScreenRect& rect, const std::string& text, glm::vec4 color = glm::vec4(1.0f)) {
         m_commands.push_back({Command::Kind::Text, rect, {}, text, color});
