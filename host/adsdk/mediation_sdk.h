@@ -11,6 +11,9 @@
 
 namespace host {
 
+class Gui;
+class Input;
+
 /// Where a banner sits; the numbers are a stored format (scene data keeps them as integers).
 enum class BannerPosition { TopLeft = 0, TopCenter, TopRight, Centered, BottomLeft, BottomCenter, BottomRight };
 
@@ -51,6 +54,10 @@ public:
     virtual void hideBanner(const std::string& unit) = 0;
 
     MediationEvents& events() { return m_events; }
+
+    /// Once a frame after the components' GUI: a network that shows its ads in the game
+    /// window draws them here (on top of everything) and takes their clicks.
+    virtual void onGui(Gui& /*gui*/, const Input& /*input*/, float /*realDeltaSeconds*/) {}
 
     /// Delivers the events queued since the last call; the frame loop calls it between
     /// frames, so handlers run on the main thread and never inside an SDK call.

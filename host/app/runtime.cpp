@@ -74,6 +74,7 @@ void Runtime::frame(float realDeltaSeconds) {
     forEachLiveComponent([](Component& c) { c.afterFrame(); });
     m_gui.clear();
     forEachLiveComponent([this](Component& c) { c.onGui(m_gui); });
+    m_mediation->onGui(m_gui, m_input, m_clock.realDeltaTime());
     if (m_presenter) m_presenter->present(*this);
     if (m_audioOutput) m_audioOutput->update(*this);
     applyRemovals();
