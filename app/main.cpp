@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/registration.h"
+#include "host/adsdk/house_ad_network.h"
 #include "host/app/command_line.h"
 #include "host/app/runtime.h"
 #include "host/app/sdl_presenter.h"
@@ -67,6 +68,12 @@ int main(int argc, char** argv) {
     config.presenter = std::move(presenter);
     // Sound with a window; a silent output (one log line) when no device opens.
     if (windowed) config.audioOutput = std::make_unique<host::OpenAlOutput>();
+    // A window shows the house ad network's ads; a headless run keeps the scripted one.
+    if (windowed) {
+        auto house = std::make_unique<host::HouseAdNetwork>(config.contentDir / "config" / "ads.json");
+        config.splash = house->makeSplashSdk();
+        config.mediation = std::move(house);
+    }
     host::Runtime runtime(std::move(config));
 
     if (options.scene.empty()) {

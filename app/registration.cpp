@@ -25,11 +25,15 @@
 #include "creatures/enemy.h"
 #include "creatures/hit_body.h"
 #include "creatures/victim_fishes_get_attack.h"
+#include "flow/auto_type.h"
 #include "flow/child_count.h"
 #include "flow/counter.h"
 #include "flow/game_manager.h"
 #include "flow/game_over.h"
+#include "flow/key_press_paused.h"
 #include "flow/level_manager.h"
+#include "flow/lock_cursor.h"
+#include "flow/mission_ui.h"
 #include "flow/preferences.h"
 #include "host/anim/animator.h"
 #include "host/anim/clip_player.h"
@@ -90,6 +94,10 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<game::LevelManager>("LevelManager");
     types.add<game::ChildCount>("ChildCount");
     types.add<game::Counter>("Counter");
+    types.add<game::MissionUI>("MissionUI");
+    types.add<game::AutoType>("AutoType");
+    types.add<game::LockCursor>("LockCursor");
+    types.add<game::KeyPressPaused>("KeyPressPaused");
     types.addStaticReset(&game::Preferences::resetStatics);
     types.addStaticReset(&game::GameManager::resetStatics);
 
