@@ -50,7 +50,10 @@
 #include "host/render/mesh_renderer.h"
 #include "host/render/particle_emitter.h"
 #include "host/render/water_surface.h"
+#include "host/ui/button.h"
+#include "host/ui/fade_group.h"
 #include "host/ui/image.h"
+#include "host/ui/pointer_router.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/slider.h"
 #include "host/ui/text.h"
@@ -75,6 +78,9 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<host::Image>("Image");
     types.add<host::Slider>("Slider");
     types.add<host::Text>("Text");
+    types.add<host::Button>("Button");
+    types.add<host::FadeGroup>("FadeGroup");
+    types.add<host::PointerRouter>("PointerRouter");
     types.add<host::AudioSource>("AudioSource");
     types.add<host::VirtualStick>("VirtualStick");
     types.add<host::ParticleEmitter>("ParticleEmitter");

@@ -68,6 +68,9 @@ SdlPresenter::~SdlPresenter() {
 
 void SdlPresenter::pollEvents(Runtime& runtime) {
     if (!m_input) m_input = std::make_unique<SdlInputMapper>(InputMapping::load(runtime.contentDir()));
+    // The game asks for the lock through its input; the window holds the cursor here.
+    const bool locked = runtime.input().cursorLocked();
+    if (m_input->cursorLocked() != locked) m_input->setCursorLocked(locked);
     m_input->beginEvents(runtime.input());  // mouse look restarts at 0 each frame
     SDL_Event event;
     while (SDL_PollEvent(&event)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "host/app/log.h"
 #include "host/data/json_file.h"
@@ -162,6 +163,32 @@ InputMapping InputMapping::load(const std::filesystem::path& contentDir) {
 
 // ---- events ----
 
+namespace {
+
+// Window points to drawable pixels (they differ on high-DPI screens); 1 without a window.
+glm::vec2 pixelsPerPoint(Uint32 windowId) {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (!window) return glm::vec2(1.0f);
+    int pw = 0, ph = 0, w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &pw, &ph);
+    SDL_GetWindowSize(window, &w, &h);
+    if (pw <= 0 || ph <= 0 || w <= 0 || h <= 0) return glm::vec2(1.0f);
+    return {static_cast<float>(pw) / static_cast<float>(w), static_cast<float>(ph) / static_cast<float>(h)};
+}
+
+// A finger's place is 0..1 of its window; it needs the window's drawable size.
+std::optional<glm::vec2> fingerPixels(const SDL_TouchFingerEvent& finger) {
+    SDL_Window* window = SDL_GetWindowFromID(finger.windowID);
+    if (!window) window = SDL_GetMouseFocus();
+    if (!window) return std::nullopt;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(window, &w, &h);
+    return glm::vec2(finger.x * static_cast<float>(w), finger.y * static_cast<float>(h));
+}
+
+}  // namespace
+
 SdlInputMapper::SdlInputMapper(InputMapping mapping) : m_mapping(std::move(mapping)) {}
 
 SdlInputMapper::~SdlInputMapper() {
@@ -197,6 +224,10 @@ void SdlInputMapper::handle(const SDL_Event& event, Input& input) {
             if (event.button.button == SDL_BUTTON_MIDDLE) index = 2;
             if (index < 0) return;
             const bool held = event.type == SDL_MOUSEBUTTONDOWN;
+            // SDL also reports touches as a mouse; the fingers move the pointer themselves.
+            if (index == 0 && event.button.which != SDL_TOUCH_MOUSEID)
+                input.setPointer(glm::vec2(event.button.x, event.button.y) * pixelsPerPoint(event.button.windowID),
+                                 held);
             if (held)
                 m_mouseButtons.insert(index);
             else
@@ -205,10 +236,25 @@ void SdlInputMapper::handle(const SDL_Event& event, Input& input) {
             break;
         }
         case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID && !m_cursorLocked)
+                input.setPointer(glm::vec2(event.motion.x, event.motion.y) * pixelsPerPoint(event.motion.windowID),
+                                 input.pointerHeld());
             if (!m_cursorLocked && !m_mouseButtons.count(1)) return;
             m_mouseDx += static_cast<float>(event.motion.xrel);
             m_mouseDy -= static_cast<float>(event.motion.yrel);  // SDL's y grows downward
             break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const bool first = event.type == SDL_FINGERDOWN && !m_pointerFinger;
+            if (first) m_pointerFinger = event.tfinger.fingerId;
+            if (!m_pointerFinger || *m_pointerFinger != event.tfinger.fingerId) return;
+            const bool lifted = event.type == SDL_FINGERUP;
+            if (lifted) m_pointerFinger.reset();
+            if (const auto at = fingerPixels(event.tfinger)) input.setPointer(*at, !lifted);
+            else input.setPointer(input.pointerPosition(), !lifted);
+            return;
+        }
         case SDL_CONTROLLERDEVICEADDED: {
             if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
             SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);

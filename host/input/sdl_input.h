@@ -74,6 +74,7 @@ public:
     [[nodiscard]] const InputMapping& mapping() const { return m_mapping; }
 
 private:
+    std::optional<SDL_FingerID> m_pointerFinger;  // the first finger down drives the pointer until it lifts
     struct Pad {
         SDL_GameController* controller = nullptr;  // null for events of a pad we did not open
         std::map<SDL_GameControllerAxis, float> axes;

@@ -16,9 +16,13 @@
 #include "host/render/meshes.h"
 #include "host/render/particle_emitter.h"
 #include "host/render/water_surface.h"
+#include "host/input/virtual_stick.h"
+#include "host/ui/button.h"
+#include "host/ui/fade_group.h"
 #include "host/ui/image.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/slider.h"
+#include "host/ui/text.h"
 
 namespace host {
 namespace {
@@ -211,7 +215,7 @@ void main() {
 )";
 
 // Fill methods: 0 horizontal from the left, 1 vertical from the bottom, 2 radial clockwise
-// from the top; uMode: 0 colour, 1 texture times colour, 2 glyph coverage.
+// from the top, 3 none, 4 a disc inscribed in the quad; uMode: 0 colour, 1 texture times colour, 2 glyph coverage.
 const char* const kQuadFragment = R"(
 in vec2 vLocal;
 in vec2 vUv;
@@ -230,6 +234,7 @@ void main() {
         if (turn < 0.0) turn += 1.0;
         if (turn > uFill) discard;
     }
+    if (uFillMethod == 4 && length(vLocal - 0.5) > 0.5) discard;
     vec4 c = uColor;
     if (uMode == 1) c *= texture(uTexture, vUv);
     if (uMode == 2) c.a *= texture(uTexture, vUv).r;
@@ -683,21 +688,45 @@ void Renderer::drawWidgetTree(Runtime& runtime, SceneObject& object) {
 }
 
 void Renderer::drawWidget(Runtime& runtime, SceneObject& object, float x, float y, float w, float h) {
+    const float alpha = groupAlpha(object);
+    if (alpha <= 0.0f) return;
+    const Button* button = object.getComponent<Button>();
+    const glm::vec4 tint = button && button->enabled() ? button->tint() : glm::vec4(1.0f);
     if (const Image* image = object.getComponent<Image>(); image && image->enabled()) {
-        glm::vec4 color = image->color;
-        color.a *= image->fadeAlpha();
+        glm::vec4 color = image->color * tint;
+        color.a *= image->fadeAlpha() * alpha;
         const unsigned texture = image->picture.empty() ? 0 : textureFor(runtime, image->picture);
         drawQuad(x, y, w, h, color, texture, static_cast<int>(image->fillMethod), image->fillAmount());
+    } else if (button && button->enabled()) {
+        drawQuad(x, y, w, h, tint * glm::vec4(1, 1, 1, alpha));
     }
     if (const Slider* slider = object.getComponent<Slider>(); slider && slider->enabled()) {
         // A track, its filled part and a knob; a tall slider runs from the bottom up.
         const float t = slider->normalizedValue();
         const bool vertical = h > w;
-        drawQuad(x, y, w, h, {0.08f, 0.12f, 0.18f, 0.55f});
-        drawQuad(x, y, w, h, {0.95f, 0.75f, 0.2f, 0.9f}, 0, vertical ? 1 : 0, t);
+        const glm::vec4 fade{1, 1, 1, alpha};
+        drawQuad(x, y, w, h, glm::vec4{0.08f, 0.12f, 0.18f, 0.55f} * fade);
+        drawQuad(x, y, w, h, glm::vec4{0.95f, 0.75f, 0.2f, 0.9f} * fade, 0, vertical ? 1 : 0, t);
         const float knob = (vertical ? w : h) * 1.3f;
-        if (vertical) drawQuad(x + w / 2 - knob / 2, y + h * (1 - t) - knob / 2, knob, knob, {1, 1, 1, 0.95f}, 0, 3);
-        else drawQuad(x + w * t - knob / 2, y + h / 2 - knob / 2, knob, knob, {1, 1, 1, 0.95f}, 0, 3);
+        if (vertical)
+            drawQuad(x + w / 2 - knob / 2, y + h * (1 - t) - knob / 2, knob, knob, glm::vec4{1, 1, 1, 0.95f} * fade, 0, 3);
+        else drawQuad(x + w * t - knob / 2, y + h / 2 - knob / 2, knob, knob, glm::vec4{1, 1, 1, 0.95f} * fade, 0, 3);
+    }
+    if (const VirtualStick* stick = object.getComponent<VirtualStick>(); stick && stick->enabled()) {
+        // A round base filling the rectangle and a knob a third of its size; the knob's
+        // travel is the base's radius, y upward as the axes read.
+        const float base = std::min(w, h), knob = base / 3.0f;
+        const glm::vec2 centre{x + w / 2, y + h / 2};
+        const glm::vec2 at = centre + glm::vec2(stick->value().x, -stick->value().y) * (base - knob) * 0.5f;
+        drawQuad(centre.x - base / 2, centre.y - base / 2, base, base, {0.1f, 0.15f, 0.2f, 0.45f * alpha}, 0, 4);
+        drawQuad(at.x - knob / 2, at.y - knob / 2, knob, knob, {1, 1, 1, (stick->held() ? 0.95f : 0.7f) * alpha}, 0, 4);
+    }
+    if (const Text* text = object.getComponent<Text>(); text && text->enabled() && !text->text.empty()) {
+        glm::vec4 color = text->color;
+        color.a *= alpha;
+        const float scale = referenceScale(static_cast<float>(m_screenWidth), static_cast<float>(m_screenHeight));
+        drawTextIn(text->text, {x, y, w, h}, text->fontSize * scale, color, static_cast<int>(text->alignment),
+                   text->wrap);
     }
 }
 
@@ -735,6 +764,34 @@ void Renderer::drawText(const std::string& text, float x, float y, float w, floa
     if (!m_atlasTexture) return;
     for (const GlyphAtlas::Quad& q : m_atlas.layout(text, {x, y}, pixelSize, w))
         drawQuad(q.topLeft.x, q.topLeft.y, q.size.x, q.size.y, color, m_atlasTexture, 3, 1.0f,
+                 {q.uvMin.x, q.uvMin.y, q.uvMax.x, q.uvMax.y}, true);
+}
+
+void Renderer::drawTextIn(const std::string& text, const ScreenRect& box, float pixelSize, glm::vec4 color,
+                          int alignment, bool wrap) {
+    if (!m_atlasTexture || pixelSize <= 0.0f) return;
+    std::vector<GlyphAtlas::Quad> quads = m_atlas.layout(text, {box.x, box.y}, pixelSize, wrap ? box.width : 0.0f);
+    if (quads.empty()) return;
+    // Alignments run upper, middle, lower rows of left, centre, right.
+    const float column = static_cast<float>(std::clamp(alignment, 0, 8) % 3) * 0.5f;
+    const float row = static_cast<float>(std::clamp(alignment, 0, 8) / 3) * 0.5f;
+    // The layout starts a new line wherever the pen goes back left: each line moves on its own.
+    std::size_t start = 0;
+    float top = quads.front().topLeft.y, bottom = top;
+    for (std::size_t i = 0; i <= quads.size(); ++i) {
+        if (i < quads.size()) {
+            top = std::min(top, quads[i].topLeft.y);
+            bottom = std::max(bottom, quads[i].topLeft.y + quads[i].size.y);
+        }
+        if (i < quads.size() && (i == start || quads[i].topLeft.x >= quads[i - 1].topLeft.x)) continue;
+        const float lineWidth = quads[i - 1].topLeft.x + quads[i - 1].size.x - box.x;
+        const float shift = (box.width - lineWidth) * column;
+        for (std::size_t k = start; k < i; ++k) quads[k].topLeft.x += shift;
+        start = i;
+    }
+    const float lift = (box.height - (bottom - box.y)) * row;
+    for (const GlyphAtlas::Quad& q : quads)
+        drawQuad(q.topLeft.x, q.topLeft.y + lift, q.size.x, q.size.y, color, m_atlasTexture, 3, 1.0f,
                  {q.uvMin.x, q.uvMin.y, q.uvMax.x, q.uvMax.y}, true);
 }
 

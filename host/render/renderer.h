@@ -16,6 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "host/render/glyph_atlas.h"
+#include "host/ui/gui.h"
 
 namespace host {
 
@@ -95,6 +96,9 @@ private:
     void drawQuad(float x, float y, float w, float h, glm::vec4 color, unsigned texture = 0, int fillMethod = 0,
                   float fill = 1.0f, glm::vec4 uv = {0, 0, 1, 1}, bool glyph = false);
     void drawText(const std::string& text, float x, float y, float w, float pixelSize, glm::vec4 color);
+    /// A widget's text inside its rectangle, placed by one of the nine alignments.
+    void drawTextIn(const std::string& text, const ScreenRect& box, float pixelSize, glm::vec4 color, int alignment,
+                    bool wrap);
 
     unsigned m_meshProgram = 0, m_skyProgram = 0, m_waterProgram = 0, m_particleProgram = 0, m_quadProgram = 0;
     unsigned m_instanceBuffer = 0, m_particleVao = 0, m_particleBuffer = 0, m_quadVao = 0, m_quadBuffer = 0,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "creatures/bow_script.h"
 #include "flow/preferences.h"
 #include "host/testing/harness.h"
 #include "support/game_harness.h"
@@ -88,6 +89,20 @@ TEST(GamePlayScene, SharksThatEatTheSchoolOfLevelTwoLoseTheMatch) {
     EXPECT_EQ(school->childCount(), 0u);
     EXPECT_EQ(h.loggedCount("Game Over Fun"), 1);
     EXPECT_TRUE(h.runtime().find("/Canvas/GameOver")->activeSelf());
+}
+
+TEST(GamePlayScene, TheFireButtonAndItsShortcutShootTheBow) {
+    Harness h(testsupport::gameOptions(/*projectContent=*/true));
+    game::Preferences::Instance().Level(1);
+    ASSERT_TRUE(h.loadScene("GamePlay"));
+    h.step();
+    const int before = h.runtime().findComponent<game::BowScript>()->arrowCount;
+    h.runtime().input().setButton("Fire1", true);  // the desktop shortcut of the fire button
+    h.stepSeconds(0.2);
+    h.runtime().input().setButton("Fire1", false);
+    h.step();
+    EXPECT_EQ(h.runtime().findComponent<game::BowScript>()->arrowCount, before - 1);
+    EXPECT_NE(h.runtime().findWithTag("arrow"), nullptr) << "an arrow is in flight";
 }
 
 struct GameRun {
