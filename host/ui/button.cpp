@@ -60,9 +60,14 @@ void Button::onFrame() {
     if (down) click();
 }
 
+void Button::setPressed(bool pressed) {
+    if (pressed != m_pressed && !virtualButton.empty()) runtime().input().setVirtualButton(virtualButton, pressed);
+    m_pressed = pressed;
+}
+
 void Button::onDisabled() {
     m_hovered = false;
-    m_pressed = false;
+    setPressed(false);
     m_shortcutHeld = false;
 }
 
@@ -74,6 +79,7 @@ void Button::describe(TypeBuilder<Button>& t) {
     t.field("disabledColor", &Button::disabledColor);
     t.field("onClick", &Button::onClick);
     t.field("shortcuts", &Button::shortcuts);
+    t.field("virtualButton", &Button::virtualButton);
     t.operation("click", &Button::click);
 }
 

@@ -39,6 +39,9 @@ public:
     std::vector<ButtonBinding> onClick;
     /// Input button names ("Fire1") that press it too.
     std::vector<std::string> shortcuts;
+    /// An input button name ("Jump") held down while the pointer presses this button, so an
+    /// on-screen control feeds the same name as a key.
+    std::string virtualButton;
 
     /// Interactable, enabled, and no fade group above it switched off.
     [[nodiscard]] bool canPress() const;
@@ -47,7 +50,7 @@ public:
 
     /// Set by the pointer routing.
     void setHovered(bool hovered) { m_hovered = hovered; }
-    void setPressed(bool pressed) { m_pressed = pressed; }
+    void setPressed(bool pressed);
     [[nodiscard]] bool hovered() const { return m_hovered; }
     [[nodiscard]] bool pressed() const { return m_pressed || m_shortcutHeld; }
 

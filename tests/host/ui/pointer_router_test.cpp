@@ -126,6 +126,20 @@ TEST_F(PointerRouting, AClickIsAPressAndAReleaseOnTheSameButton) {
     EXPECT_TRUE(hits().empty()) << "pressed elsewhere, released on it";
 }
 
+TEST_F(PointerRouting, AnOnScreenButtonHoldsItsInputNameWhilePressed) {
+    auto& fire = at<host::Button>("/Canvas/Fire");
+    fire.virtualButton = "Jump";
+    pointer(kFire, true);
+    pointer(kFire, true);
+    EXPECT_TRUE(runtime().input().button("Jump"));
+    pointer(kFire, false);
+    pointer(kFire, false);
+    EXPECT_FALSE(runtime().input().button("Jump"));
+    pointer(kFire, true);
+    runtime().find("/Canvas/Fire")->setActive(false);
+    EXPECT_FALSE(runtime().input().button("Jump")) << "turning the button off lets go";
+}
+
 TEST_F(PointerRouting, ButtonsThatCannotBePressedIgnoreThePointerAndTheirShortcut) {
     struct Case {
         const char* what;
