@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
     config.presenter = std::move(presenter);
     // Sound with a window; a silent output (one log line) when no device opens.
     if (windowed) config.audioOutput = std::make_unique<host::OpenAlOutput>();
-    // A window shows the house ad network's ads; a headless run keeps the scripted one.
-    if (windowed) {
+    // Whatever is drawn (a window or a screenshot) shows the house ad network's ads; a run
+    // that draws nothing keeps the scripted one.
+    if (config.presenter) {
         auto house = std::make_unique<host::HouseAdNetwork>(config.contentDir / "config" / "ads.json");
         config.splash = house->makeSplashSdk();
         config.mediation = std::move(house);

@@ -39,6 +39,7 @@
 #include "host/anim/clip_player.h"
 #include "host/audio/audio_source.h"
 #include "host/input/virtual_stick.h"
+#include "host/kits/call_on_start.h"
 #include "host/kits/gun.h"
 #include "host/kits/path_follower.h"
 #include "host/kits/waypoint_path.h"
@@ -93,6 +94,7 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<host::WaterSurface>("WaterSurface");
     types.add<host::RectTransform>("RectTransform");
     types.add<host::Gun>("Gun");
+    types.add<host::CallOnStart>("CallOnStart");
 
     // Game flow.
     types.add<game::GameManager>("GameManager");

@@ -46,7 +46,7 @@ struct HouseAdSettings {
 class HouseAdNetwork final : public MediationSdk {
 public:
     /// The title on every ad.
-    static constexpr const char* kTitle = "Reefguard \xE2\x80\x94 more sharks, more sea";
+    static constexpr const char* kTitle = "Reefguard - more sharks, more sea";
     /// Error codes of a show that cannot display.
     static constexpr int kNotReady = -1;
     static constexpr int kAnotherAdShowing = -2;

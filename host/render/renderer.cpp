@@ -736,6 +736,8 @@ void Renderer::drawGuiList(Runtime& runtime) {
         if (c.kind == Gui::Command::Kind::Texture) {
             const unsigned texture = c.texture.path.empty() ? 0 : textureFor(runtime, c.texture.path);
             if (texture) drawQuad(c.rect.x, c.rect.y, c.rect.width, c.rect.height, c.color, texture, 3);
+        } else if (c.kind == Gui::Command::Kind::Rect) {
+            drawQuad(c.rect.x, c.rect.y, c.rect.width, c.rect.height, c.color, 0, 3);
         } else {
             drawText(c.text, c.rect.x, c.rect.y, c.rect.width, kTextSize * scale, c.color);
         }

@@ -206,6 +206,17 @@ TEST_F(RenderTest, GuiTexturesAreStretchedIntoTheirRectangle) {
     EXPECT_FALSE(near(f.at(305, 145), {0, 0, 255}, 10));
 }
 
+TEST_F(RenderTest, GuiRectanglesAreFilledWithTheirColour) {
+    REQUIRE_GL(start(640, 360));
+    harness->step();
+    runtime().gui().drawRect({100, 300, 440, 40}, {0, 0, 0, 1});  // an ad banner's strip
+    presenter->present(runtime());
+    const host::FrameImage f = presenter->lastFrame();
+    EXPECT_TRUE(near(f.at(105, 305), {0, 0, 0}, 10));
+    EXPECT_TRUE(near(f.at(535, 335), {0, 0, 0}, 10));
+    EXPECT_FALSE(near(f.at(95, 305), {0, 0, 0}, 10));
+}
+
 // ---- screenshots ----
 
 TEST_F(RenderTest, ScreenshotIsThePngOfTheRequestedFrame) {
