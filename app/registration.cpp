@@ -55,6 +55,7 @@
 #include "host/ui/fade_group.h"
 #include "host/ui/image.h"
 #include "host/ui/pointer_router.h"
+#include "host/ui/raw_image.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/slider.h"
 #include "host/ui/text.h"
@@ -79,6 +80,7 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<host::Image>("Image");
     types.add<host::Slider>("Slider");
     types.add<host::Text>("Text");
+    types.add<host::RawImage>("RawImage");
     types.add<host::Button>("Button");
     types.add<host::FadeGroup>("FadeGroup");
     types.add<host::PointerRouter>("PointerRouter");

@@ -1,5 +1,7 @@
 #include <stb/stb_image.h>
 
+#include "host/ui/raw_image.h"
+#include "host/ui/rect_transform.h"
 #include "tests/host/render/render_fixture.h"
 
 namespace {
@@ -215,6 +217,28 @@ TEST_F(RenderTest, GuiRectanglesAreFilledWithTheirColour) {
     EXPECT_TRUE(near(f.at(105, 305), {0, 0, 0}, 10));
     EXPECT_TRUE(near(f.at(535, 335), {0, 0, 0}, 10));
     EXPECT_FALSE(near(f.at(95, 305), {0, 0, 0}, 10));
+}
+
+TEST_F(RenderTest, RawImagesShowTheirPictureStretched) {
+    REQUIRE_GL(start(640, 360));
+    host::FrameImage picture{2, 2, std::vector<std::uint8_t>(16, 0)};
+    for (int i = 0; i < 4; ++i) picture.rgba[i * 4 + 1] = picture.rgba[i * 4 + 3] = 255;
+    ASSERT_TRUE(picture.writePng(harness->contentDir() / "pictures/green.png"));
+    host::SceneObject& canvas = runtime().createObject("Canvas");
+    host::SceneObject& icon = runtime().createObject("Icon", &canvas);
+    icon.addComponent<host::RectTransform>([](host::RectTransform& r) {
+        r.anchorMin = r.anchorMax = r.pivot = {0.0f, 0.0f};
+        r.offset = {64, 36};
+        r.size = {256, 144};
+    });
+    icon.addComponent<host::RawImage>().setTexture(host::Texture{"pictures/green.png", 2, 2});
+    harness->step();
+    presenter->present(runtime());
+    const host::FrameImage f = presenter->lastFrame();
+    // The reference space is 1280x720, so the 256x144 picture covers 128x72 pixels here.
+    EXPECT_TRUE(near(f.at(40, 25), {0, 255, 0}, 12));
+    EXPECT_TRUE(near(f.at(150, 85), {0, 255, 0}, 12));
+    EXPECT_FALSE(near(f.at(170, 100), {0, 255, 0}, 12));
 }
 
 // ---- screenshots ----
