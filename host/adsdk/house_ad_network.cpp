@@ -135,21 +135,11 @@ void HouseAdNetwork::finishLoads(float realDeltaSeconds) {
         if (l.fills) {
             post([this, rewarded, unit] {
                 m_ready.insert(readyKey(rewarded, unit));
-                if (rewarded) {
-                    events().rewardedLoaded.emit(unit);
-                } else {
-                    events().interstitialLoaded.emit(unit);
-                }
+                emitLoaded(rewarded, unit);
             });
         } else {
             const int code = m_settings.loadErrorCode;
-            post([this, rewarded, unit, code] {
-                if (rewarded) {
-                    events().rewardedLoadFailed.emit(unit, code);
-                } else {
-                    events().interstitialLoadFailed.emit(unit, code);
-                }
-            });
+            post([this, rewarded, unit, code] { emitLoadFailed(rewarded, unit, code); });
         }
     }
 }
@@ -174,13 +164,7 @@ void HouseAdNetwork::show(Kind kind, const std::string& unit) {
         failure = kNotReady;
     }
     if (failure != 0) {
-        post([this, rewarded, unit, failure] {
-            if (rewarded) {
-                events().rewardedDisplayFailed.emit(unit, failure);
-            } else {
-                events().interstitialDisplayFailed.emit(unit, failure);
-            }
-        });
+        post([this, rewarded, unit, failure] { emitDisplayFailed(rewarded, unit, failure); });
         return;
     }
     m_overlay = {rewarded ? Overlay::Rewarded : Overlay::Interstitial, unit, 0.0f, false};
@@ -230,13 +214,7 @@ void HouseAdNetwork::close() {
     const bool rewarded = m_overlay.kind == Overlay::Rewarded;
     const std::string unit = m_overlay.unit;
     m_overlay = {};
-    post([this, rewarded, unit] {
-        if (rewarded) {
-            events().rewardedHidden.emit(unit);
-        } else {
-            events().interstitialHidden.emit(unit);
-        }
-    });
+    post([this, rewarded, unit] { emitHidden(rewarded, unit); });
 }
 
 // ---- banners ----

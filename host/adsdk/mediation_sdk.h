@@ -71,6 +71,20 @@ protected:
     /// Queues an event for the next dispatch.
     void post(std::function<void()> deliver) { m_queued.push_back(std::move(deliver)); }
 
+    // The events that interstitial and rewarded units share, by kind (call inside post).
+    void emitLoaded(bool rewarded, const std::string& unit) {
+        rewarded ? m_events.rewardedLoaded.emit(unit) : m_events.interstitialLoaded.emit(unit);
+    }
+    void emitLoadFailed(bool rewarded, const std::string& unit, int code) {
+        rewarded ? m_events.rewardedLoadFailed.emit(unit, code) : m_events.interstitialLoadFailed.emit(unit, code);
+    }
+    void emitDisplayFailed(bool rewarded, const std::string& unit, int code) {
+        rewarded ? m_events.rewardedDisplayFailed.emit(unit, code) : m_events.interstitialDisplayFailed.emit(unit, code);
+    }
+    void emitHidden(bool rewarded, const std::string& unit) {
+        rewarded ? m_events.rewardedHidden.emit(unit) : m_events.interstitialHidden.emit(unit);
+    }
+
 private:
     MediationEvents m_events;
     std::vector<std::function<void()>> m_queued;

@@ -32,23 +32,13 @@ void ScriptedAdNetwork::load(Kind kind, const std::string& unit) {
     if (f.times > 0) {
         --f.times;
         const int code = f.code;
-        post([this, rewarded, unit, code] {
-            if (rewarded) {
-                events().rewardedLoadFailed.emit(unit, code);
-            } else {
-                events().interstitialLoadFailed.emit(unit, code);
-            }
-        });
+        post([this, rewarded, unit, code] { emitLoadFailed(rewarded, unit, code); });
         return;
     }
     if (!m_fill) return;  // no answer at all, as a network that never fills
     post([this, rewarded, unit] {
         m_ready.insert(readyKey(rewarded, unit));
-        if (rewarded) {
-            events().rewardedLoaded.emit(unit);
-        } else {
-            events().interstitialLoaded.emit(unit);
-        }
+        emitLoaded(rewarded, unit);
     });
 }
 
@@ -56,13 +46,7 @@ void ScriptedAdNetwork::show(Kind kind, const std::string& unit) {
     const bool rewarded = kind == Kind::Rewarded;
     record(rewarded ? "showRewarded" : "showInterstitial", unit);
     if (m_ready.erase(readyKey(rewarded, unit)) == 0) {
-        post([this, rewarded, unit] {
-            if (rewarded) {
-                events().rewardedDisplayFailed.emit(unit, -1);
-            } else {
-                events().interstitialDisplayFailed.emit(unit, -1);
-            }
-        });
+        post([this, rewarded, unit] { emitDisplayFailed(rewarded, unit, -1); });
         return;
     }
     m_showing[unit] = kind;
@@ -105,13 +89,7 @@ void ScriptedAdNetwork::closeAd(const std::string& unit) {
     if (it == m_showing.end()) return;
     const bool rewarded = it->second == Kind::Rewarded;
     m_showing.erase(it);
-    post([this, rewarded, unit] {
-        if (rewarded) {
-            events().rewardedHidden.emit(unit);
-        } else {
-            events().interstitialHidden.emit(unit);
-        }
-    });
+    post([this, rewarded, unit] { emitHidden(rewarded, unit); });
 }
 
 void ScriptedAdNetwork::grantReward(const std::string& unit, const std::string& label, int amount) {

@@ -258,9 +258,10 @@ unsigned compile(GLenum kind, const char* body, bool withShared) {
     return shader;
 }
 
-unsigned program(const char* vertex, const char* fragment) {
+// The vertex shaders of the water and the particles use the shared uniforms too.
+unsigned program(const char* vertex, const char* fragment, bool sharedInVertex = false) {
     const unsigned p = glCreateProgram();
-    const unsigned vs = compile(GL_VERTEX_SHADER, vertex, false);
+    const unsigned vs = compile(GL_VERTEX_SHADER, vertex, sharedInVertex);
     const unsigned fs = compile(GL_FRAGMENT_SHADER, fragment, true);
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -274,19 +275,6 @@ unsigned program(const char* vertex, const char* fragment) {
         glGetProgramInfoLog(p, sizeof text, nullptr, text);
         log(std::string("A shader program did not link: ") + text);
     }
-    return p;
-}
-
-// The vertex shaders of the water and the particles use the shared uniforms too.
-unsigned programWithSharedVertex(const char* vertex, const char* fragment) {
-    const unsigned p = glCreateProgram();
-    const unsigned vs = compile(GL_VERTEX_SHADER, vertex, true);
-    const unsigned fs = compile(GL_FRAGMENT_SHADER, fragment, true);
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     return p;
 }
 
@@ -329,8 +317,8 @@ bool FrameImage::writePng(const std::filesystem::path& file) const {
 Renderer::Renderer(std::filesystem::path fontFile) {
     m_meshProgram = program(kMeshVertex, kMeshFragment);
     m_skyProgram = program(kSkyVertex, kSkyFragment);
-    m_waterProgram = programWithSharedVertex(kWaterVertex, kWaterFragment);
-    m_particleProgram = programWithSharedVertex(kParticleVertex, kParticleFragment);
+    m_waterProgram = program(kWaterVertex, kWaterFragment, true);
+    m_particleProgram = program(kParticleVertex, kParticleFragment, true);
     m_quadProgram = program(kQuadVertex, kQuadFragment);
     glGenVertexArrays(1, &m_emptyVao);
     glGenBuffers(1, &m_instanceBuffer);

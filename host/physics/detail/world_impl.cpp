@@ -712,6 +712,20 @@ void PhysicsWorld::Impl::holdLostBody(BodyState& b, bool notANumber) {
 
 // ---- queries ----
 
+namespace {
+// What a query reports about the collider it struck.
+RayHit hitOn(const ColliderBody& c, glm::vec3 point, glm::vec3 normal, float distance) {
+    RayHit hit;
+    hit.point = point;
+    hit.normal = glm::normalize(normal);
+    hit.distance = distance;
+    hit.collider = Handle<Collider>(c.self);
+    hit.rigidBody = Handle<RigidBody>(c.body ? c.body->self : nullptr);
+    hit.object = c.self->object().handle();
+    return hit;
+}
+}  // namespace
+
 std::optional<RayHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                                   const detail::QueryFilter& f) {
     const float length = glm::length(direction);
@@ -725,14 +739,7 @@ std::optional<RayHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec3 di
     if (!ray.hasHit()) return {};
     ColliderBody* c = colliderOf(ray.m_collisionObject, ray.childIndex);
     if (!c) return {};
-    RayHit hit;
-    hit.point = toGlm(ray.m_hitPointWorld);
-    hit.normal = glm::normalize(toGlm(ray.m_hitNormalWorld));
-    hit.distance = ray.m_closestHitFraction * distance;
-    hit.collider = Handle<Collider>(c->self);
-    hit.rigidBody = Handle<RigidBody>(c->body ? c->body->self : nullptr);
-    hit.object = c->self->object().handle();
-    return hit;
+    return hitOn(*c, toGlm(ray.m_hitPointWorld), toGlm(ray.m_hitNormalWorld), ray.m_closestHitFraction * distance);
 }
 
 std::optional<RayHit> PhysicsWorld::Impl::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
@@ -752,14 +759,7 @@ std::optional<RayHit> PhysicsWorld::Impl::sphereCast(glm::vec3 origin, float rad
     if (!sweep.hasHit()) return {};
     ColliderBody* c = colliderOf(sweep.m_hitCollisionObject, sweep.childIndex);
     if (!c) return {};
-    RayHit hit;
-    hit.point = toGlm(sweep.m_hitPointWorld);
-    hit.normal = glm::normalize(toGlm(sweep.m_hitNormalWorld));
-    hit.distance = sweep.m_closestHitFraction * distance;
-    hit.collider = Handle<Collider>(c->self);
-    hit.rigidBody = Handle<RigidBody>(c->body ? c->body->self : nullptr);
-    hit.object = c->self->object().handle();
-    return hit;
+    return hitOn(*c, toGlm(sweep.m_hitPointWorld), toGlm(sweep.m_hitNormalWorld), sweep.m_closestHitFraction * distance);
 }
 
 // ---- lookups ----
