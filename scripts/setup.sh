@@ -7,7 +7,7 @@ packages=(g++ cmake ninja-build pkg-config ccache
           libsqlite3-dev nlohmann-json3-dev libglm-dev libbullet-dev libstb-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libopenal-dev libsndfile1-dev
-          libgl1-mesa-dri libegl-mesa0)
+          libgl1-mesa-dri libegl-mesa0 libcurl4-openssl-dev libpugixml-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

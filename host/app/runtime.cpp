@@ -24,7 +24,7 @@ Runtime::Runtime(RuntimeConfig config)
     if (m_config.logToFile && !m_log.openFile(m_dataDir / "reefguard.log"))
         m_log.write("Could not open the log file in " + m_dataDir.string());
 
-    m_settings = Settings::load(m_contentDir / "config" / "settings.json");
+    m_settings = Settings::load(m_contentDir);
     m_layers.load(m_contentDir / "config" / "layers.json");
     if (m_config.registerTypes) m_config.registerTypes(m_types);
     m_types.resetStatics();  // a new Runtime is a new run
@@ -34,6 +34,7 @@ Runtime::Runtime(RuntimeConfig config)
     m_mediation = m_config.mediation ? std::move(m_config.mediation) : std::make_unique<ScriptedAdNetwork>();
     m_splash = m_config.splash ? std::move(m_config.splash) : std::make_unique<ScriptedSplashSdk>();
     m_urlOpener = m_config.urlOpener ? std::move(m_config.urlOpener) : makeSystemUrlOpener();
+    m_web = std::make_unique<WebFetch>(m_settings.web);
     m_presenter = std::move(m_config.presenter);
     m_audioOutput = std::move(m_config.audioOutput);
     m_physics = std::make_unique<PhysicsWorld>(*this, m_layers);
@@ -64,6 +65,7 @@ void Runtime::frame(float realDeltaSeconds) {
     m_scenes->update();
     if (m_presenter) m_presenter->pollEvents(*this);
     m_input.beginFrame();
+    m_web->update();
     m_mediation->dispatchEvents();
     m_clock.advance(realDeltaSeconds);
     runFirstFrames();
@@ -74,6 +76,7 @@ void Runtime::frame(float realDeltaSeconds) {
     forEachLiveComponent([](Component& c) { c.afterFrame(); });
     m_gui.clear();
     forEachLiveComponent([this](Component& c) { c.onGui(m_gui); });
+    if (m_busy.running()) m_busy.draw(m_gui, m_clock.realTime());
     m_mediation->onGui(m_gui, m_input, m_clock.realDeltaTime());
     if (m_presenter) m_presenter->present(*this);
     if (m_audioOutput) m_audioOutput->update(*this);

@@ -3,7 +3,7 @@
 //
 // A frame, in order:
 //  1. apply a pending scene change (a load asked for last frame replaces the scene now);
-//  2. window and device events; input edges; deliver queued ad-SDK events;
+//  2. window and device events; input edges; web transfers move on; queued ad-SDK events;
 //  3. advance the clock;
 //  4. onFirstFrame for components that have not had it (ones created during a frame wait
 //     for the next);
@@ -12,7 +12,8 @@
 //  7. routines and delayed calls whose waits are over, in start order;
 //  8. onAnimate: the runtime's animation, fades, path followers and particles advance;
 //  9. afterFrame;
-// 10. onGui into the frame's GUI list; the presenter draws the frame; sound is updated;
+// 10. onGui into the frame's GUI list (then the busy spinner and the ads); the presenter
+//     draws the frame; sound is updated;
 // 11. end of frame: removals that are due.
 
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "host/adsdk/mediation_sdk.h"
+#include "host/app/busy_indicator.h"
 #include "host/app/log.h"
 #include "host/app/platform.h"
 #include "host/app/presenter.h"
@@ -44,6 +46,7 @@
 #include "host/time/scheduler.h"
 #include "host/ui/gui.h"
 #include "host/web/url_opener.h"
+#include "host/web/web_fetch.h"
 
 namespace host {
 
@@ -100,6 +103,9 @@ public:
     MediationSdk& mediation() { return *m_mediation; }
     SplashSdk& splash() { return *m_splash; }
     UrlOpener& urlOpener() { return *m_urlOpener; }
+    WebFetch& web() { return *m_web; }
+    /// Started by loaders; stops when the next scene comes in.
+    BusyIndicator& busyIndicator() { return m_busy; }
     AudioSystem& audio() { return m_audio; }
     Input& input() { return m_input; }
     /// This frame's immediate-mode GUI calls (sized to the screen).
@@ -180,6 +186,8 @@ private:
     std::unique_ptr<MediationSdk> m_mediation;
     std::unique_ptr<SplashSdk> m_splash;
     std::unique_ptr<UrlOpener> m_urlOpener;
+    std::unique_ptr<WebFetch> m_web;
+    BusyIndicator m_busy;
     std::unique_ptr<Presenter> m_presenter;
     std::unique_ptr<AudioOutput> m_audioOutput;
     std::unique_ptr<SceneManager> m_scenes;  // last: scenes end before the services they use

@@ -20,6 +20,7 @@
 #include "host/ui/button.h"
 #include "host/ui/fade_group.h"
 #include "host/ui/image.h"
+#include "host/ui/raw_image.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/slider.h"
 #include "host/ui/text.h"
@@ -378,6 +379,7 @@ Renderer::~Renderer() {
     }
     for (auto& [path, texture] : m_textures)
         if (texture) glDeleteTextures(1, &texture);
+    for (auto& [name, picture] : m_pictures) glDeleteTextures(1, &picture.texture);
     glDeleteTextures(1, &m_atlasTexture);
     glDeleteFramebuffers(1, &m_fbo);
     glDeleteTextures(1, &m_color);
@@ -448,14 +450,35 @@ unsigned Renderer::textureFor(Runtime& runtime, const std::string& path) {
         log("Texture " + path + " could not be read; it is drawn as plain colour");
         return 0;
     }
-    glGenTextures(1, &it->second);
-    glBindTexture(GL_TEXTURE_2D, it->second);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    it->second = upload(pixels, w, h);
+    stbi_image_free(pixels);
+    return it->second;
+}
+
+unsigned Renderer::textureFor(Runtime& runtime, const Texture& texture) {
+    if (!texture.pixels) return texture.path.empty() ? 0 : textureFor(runtime, texture.path);
+    auto [it, added] = m_pictures.try_emplace(texture.path);
+    if (added) it->second = {upload(texture.pixels->data(), texture.width, texture.height), texture.pixels};
+    return it->second.texture;
+}
+
+unsigned Renderer::upload(const unsigned char* rgba, int width, int height) {
+    unsigned texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    stbi_image_free(pixels);
-    return it->second;
+    return texture;
+}
+
+void Renderer::releaseDroppedPictures() {
+    std::erase_if(m_pictures, [](auto& entry) {
+        if (!entry.second.pixels.expired()) return false;
+        glDeleteTextures(1, &entry.second.texture);
+        return true;
+    });
 }
 
 Renderer::View Renderer::viewOf(Runtime& runtime, float aspect) const {
@@ -485,6 +508,7 @@ void Renderer::render(Runtime& runtime, int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     ensureTarget(width, height);
+    releaseDroppedPictures();
     m_screenWidth = width;
     m_screenHeight = height;
     m_time = static_cast<float>(runtime.clock().gameTime());
@@ -683,7 +707,10 @@ void Renderer::drawWidget(Runtime& runtime, SceneObject& object, float x, float 
     if (const Image* image = object.getComponent<Image>(); image && image->enabled()) {
         glm::vec4 color = image->color * tint;
         color.a *= image->fadeAlpha() * alpha;
-        const unsigned texture = image->picture.empty() ? 0 : textureFor(runtime, image->picture);
+        const RawImage* raw = dynamic_cast<const RawImage*>(image);
+        const unsigned texture = raw && raw->texture().pixels ? textureFor(runtime, raw->texture())
+                                 : image->picture.empty()     ? 0
+                                                              : textureFor(runtime, image->picture);
         drawQuad(x, y, w, h, color, texture, static_cast<int>(image->fillMethod), image->fillAmount());
     } else if (button && button->enabled()) {
         drawQuad(x, y, w, h, tint * glm::vec4(1, 1, 1, alpha));
@@ -722,7 +749,7 @@ void Renderer::drawGuiList(Runtime& runtime) {
     const float scale = referenceScale(static_cast<float>(m_screenWidth), static_cast<float>(m_screenHeight));
     for (const Gui::Command& c : runtime.gui().commands()) {
         if (c.kind == Gui::Command::Kind::Texture) {
-            const unsigned texture = c.texture.path.empty() ? 0 : textureFor(runtime, c.texture.path);
+            const unsigned texture = textureFor(runtime, c.texture);
             if (texture) drawQuad(c.rect.x, c.rect.y, c.rect.width, c.rect.height, c.color, texture, 3);
         } else if (c.kind == Gui::Command::Kind::Rect) {
             drawQuad(c.rect.x, c.rect.y, c.rect.width, c.rect.height, c.color, 0, 3);

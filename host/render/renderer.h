@@ -82,6 +82,11 @@ private:
     void ensureTarget(int width, int height);
     Mesh& meshFor(const std::string& shape, bool smooth);
     unsigned textureFor(Runtime& runtime, const std::string& path);
+    /// A file texture by its path, or a picture in memory (uploaded once, freed when the
+    /// last holder lets it go).
+    unsigned textureFor(Runtime& runtime, const Texture& texture);
+    unsigned upload(const unsigned char* rgba, int width, int height);
+    void releaseDroppedPictures();
     View viewOf(Runtime& runtime, float aspect) const;
 
     void drawSky(const View& view);
@@ -106,6 +111,11 @@ private:
     Mesh m_grid;
     std::map<std::pair<std::string, bool>, Mesh> m_meshes;
     std::map<std::string, unsigned> m_textures;  // 0: could not be loaded (logged once)
+    struct MemoryPicture {
+        unsigned texture = 0;
+        std::weak_ptr<const std::vector<unsigned char>> pixels;
+    };
+    std::map<std::string, MemoryPicture> m_pictures;
     unsigned m_fbo = 0, m_color = 0, m_depth = 0;
     int m_width = 0, m_height = 0;
     int m_drawCalls = 0;

@@ -105,6 +105,7 @@ void SceneManager::activate(std::unique_ptr<Scene> scene) {
     std::unique_ptr<Scene> old = std::move(m_active);
     for (const auto& root : old->roots()) m_runtime.retire(*root);
     old.reset();
+    m_runtime.busyIndicator().stop();  // the wait is over
     m_active = std::move(scene);
     // A snapshot: creation may move a root out of the scene (kept across loads).
     std::vector<Handle<SceneObject>> roots;

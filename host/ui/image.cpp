@@ -1,6 +1,7 @@
 #include "host/ui/image.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/app/runtime.h"
 
@@ -21,9 +22,28 @@ void Image::crossFadeAlpha(float alpha, float seconds, bool realTime) {
     }
 }
 
+void Image::tweenFill(float target, float seconds, std::function<void()> onComplete) {
+    m_tweenFrom = m_fill;
+    m_tweenTo = target;
+    m_tweenDuration = seconds;
+    m_tweenElapsed = 0.0f;
+    m_tweenDone = std::move(onComplete);
+    m_tweening = true;
+}
+
 void Image::onAnimate() {
-    if (!m_fading) return;
     const Clock& clock = runtime().clock();
+    if (m_tweening) {
+        m_tweenElapsed += clock.deltaTime();
+        const float t = m_tweenDuration > 0.0f ? std::clamp(m_tweenElapsed / m_tweenDuration, 0.0f, 1.0f) : 1.0f;
+        setFillAmount(m_tweenFrom + (m_tweenTo - m_tweenFrom) * t);
+        if (t >= 1.0f) {
+            m_tweening = false;
+            // Moved out first: the callback may start the next tween.
+            if (auto done = std::exchange(m_tweenDone, {})) done();
+        }
+    }
+    if (!m_fading) return;
     m_fadeElapsed += m_fadeRealTime ? clock.realDeltaTime() : clock.deltaTime();
     const float t = std::clamp(m_fadeElapsed / m_fadeDuration, 0.0f, 1.0f);
     m_alpha = m_fadeFrom + (m_fadeTo - m_fadeFrom) * t;

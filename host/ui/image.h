@@ -2,6 +2,7 @@
 // A UI image: a colour or picture with a fill amount (health bars) and an opacity that can
 // cross-fade over time.
 
+#include <functional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -25,6 +26,12 @@ public:
     [[nodiscard]] float fillAmount() const { return m_fill; }
     void setFillAmount(float amount);
 
+    /// Moves the fill amount linearly from its current value to `target` over `seconds` of
+    /// game time, then calls `onComplete` (once). A new tween replaces a running one, whose
+    /// callback is then never called; the tween ends with the image.
+    void tweenFill(float target, float seconds, std::function<void()> onComplete = {});
+    [[nodiscard]] bool fillTweening() const { return m_tweening; }
+
     /// Fades the opacity factor to `alpha` over `seconds`, in game time or, with
     /// `realTime`, whatever the game-time scale. A new fade replaces a running one.
     void crossFadeAlpha(float alpha, float seconds, bool realTime);
@@ -44,6 +51,12 @@ private:
     float m_fadeElapsed = 0.0f;
     bool m_fadeRealTime = false;
     bool m_fading = false;
+    float m_tweenFrom = 0.0f;
+    float m_tweenTo = 0.0f;
+    float m_tweenDuration = 0.0f;
+    float m_tweenElapsed = 0.0f;
+    bool m_tweening = false;
+    std::function<void()> m_tweenDone;
 };
 
 }  // namespace host

@@ -20,6 +20,17 @@ Texture Texture::load(const std::string& contentPath) {
     return t;
 }
 
+Texture Texture::fromPixels(const std::string& name, int width, int height, std::vector<unsigned char> rgba) {
+    static unsigned serial = 0;
+    Texture t;
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return t;
+    t.path = "memory:" + std::to_string(++serial) + ":" + name;
+    t.width = width;
+    t.height = height;
+    t.pixels = std::make_shared<const std::vector<unsigned char>>(std::move(rgba));
+    return t;
+}
+
 FieldError FieldCodec<Texture>::read(const nlohmann::json& j, Texture& out, const FieldContext&) {
     if (j.is_null()) {
         out = {};

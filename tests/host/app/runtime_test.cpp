@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "host/app/command_line.h"
+#include "host/app/settings.h"
 #include "host/testing/harness.h"
 
 namespace {
@@ -58,6 +59,33 @@ TEST(CommandLine, ReadsTheOptionsAndRejectsBadOnes) {
                                                 {"--delta", "0.5"}, {"--wat"}}) {
         host::CommandLine d;
         EXPECT_TRUE(host::CommandLine::parse(bad, d).has_value()) << bad.front();
+    }
+}
+
+TEST(Settings, ReadTheFileOverTheDefaultsAndKeepDefaultsForBadValues) {
+    struct Case {
+        const char* file;
+        const char* promoServer;  // empty: the content folder's promo/ as a file address
+        double totalTimeout;
+        bool logs;
+    };
+    const Case cases[] = {
+        {"", "https://studio.example.com", 30.0, false},
+        {R"({"studioServer": "https://s.test/"})", "https://s.test", 30.0, false},
+        {R"({"promoServer": "promo", "web": {"totalTimeoutSeconds": 2.5}})", "", 2.5, false},
+        {R"({"promoServer": "http://feeds.test/x/", "web": {"totalTimeoutSeconds": -1}})", "http://feeds.test/x", 30.0, true},
+        {R"({"studioServer": 7})", "https://studio.example.com", 30.0, true},
+        {R"([1, 2])", "https://studio.example.com", 30.0, true},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        if (*c.file) h.writeContent("config/settings.json", c.file);
+        h.clearLog();
+        const host::Settings s = host::Settings::load(h.contentDir());
+        const std::string promo = *c.promoServer ? c.promoServer : "file://" + (h.contentDir() / "promo").lexically_normal().string();
+        EXPECT_EQ(s.promoServer, promo) << c.file;
+        EXPECT_DOUBLE_EQ(s.web.totalTimeoutSeconds, c.totalTimeout) << c.file;
+        EXPECT_EQ(!h.log().empty(), c.logs) << c.file;
     }
 }
 

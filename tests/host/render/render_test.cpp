@@ -241,6 +241,35 @@ TEST_F(RenderTest, RawImagesShowTheirPictureStretched) {
     EXPECT_FALSE(near(f.at(170, 100), {0, 255, 0}, 12));
 }
 
+TEST_F(RenderTest, PicturesMadeInMemoryDrawLikeFiles) {
+    REQUIRE_GL(start(640, 360));
+    const auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        std::vector<unsigned char> rgba;
+        for (int i = 0; i < 4; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+        return host::Texture::fromPixels("https://example.com/thumb.png", 2, 2, std::move(rgba));
+    };
+    host::SceneObject& canvas = runtime().createObject("Canvas");
+    host::SceneObject& icon = runtime().createObject("Icon", &canvas);
+    icon.addComponent<host::RectTransform>([](host::RectTransform& r) {
+        r.anchorMin = r.anchorMax = r.pivot = {0.0f, 0.0f};
+        r.offset = {64, 36};
+        r.size = {256, 144};
+    });
+    auto& raw = icon.addComponent<host::RawImage>();
+    raw.setTexture(solid(255, 0, 0));
+    harness->step();
+    presenter->present(runtime());
+    EXPECT_TRUE(near(presenter->lastFrame().at(100, 60), {255, 0, 0}, 12));
+    // A second download of the same address is a picture of its own, not the cached first one.
+    raw.setTexture(solid(0, 0, 255));
+    runtime().gui().drawTexture({400, 200, 100, 100}, solid(0, 255, 0));
+    presenter->present(runtime());
+    const host::FrameImage f = presenter->lastFrame();
+    EXPECT_TRUE(near(f.at(100, 60), {0, 0, 255}, 12));
+    EXPECT_TRUE(near(f.at(450, 250), {0, 255, 0}, 12));
+    EXPECT_FALSE(host::Texture::fromPixels("short", 2, 2, std::vector<unsigned char>(3)).valid());
+}
+
 // ---- screenshots ----
 
 TEST_F(RenderTest, ScreenshotIsThePngOfTheRequestedFrame) {

@@ -37,4 +37,27 @@ TEST(Gui, CollectsEachFramesDrawingWithTexturesFromSceneData) {
     EXPECT_TRUE(h.logged("scenes/Broken.json: /Hud: Crosshair.picture: texture \"ui/none.png\" could not be read"));
 }
 
+TEST(BusyIndicator, SpinsInTheGuiListUntilTheNextSceneComesIn) {
+    host::testing::Harness h;
+    h.writeContent("scenes/Next.json", R"({"objects": [{"name": "Anything"}]})");
+    host::BusyIndicator& busy = h.runtime().busyIndicator();
+    h.step();
+    EXPECT_TRUE(h.runtime().gui().commands().empty());
+    busy.setStyle(host::BusyIndicator::Style::Large);
+    busy.start();
+    h.step();
+    const auto dots = h.runtime().gui().commands();
+    ASSERT_FALSE(dots.empty());
+    for (const auto& c : dots) {
+        EXPECT_EQ(c.kind, host::Gui::Command::Kind::Rect);
+        EXPECT_NEAR(c.rect.x, 640, 60);
+        EXPECT_NEAR(c.rect.y, 360, 60);
+    }
+    h.step(20);
+    EXPECT_NE(h.runtime().gui().commands().front().color, dots.front().color) << "it turns";
+    ASSERT_TRUE(h.loadScene("Next"));
+    EXPECT_FALSE(busy.running());
+    EXPECT_TRUE(h.runtime().gui().commands().empty());
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host/testing/harness.h"
 #include "host/ui/image.h"
 #include "host/ui/slider.h"
@@ -44,6 +47,59 @@ TEST(Image, CrossFadeRunsInGameOrRealTime) {
     h.runtime().clock().setTimeScale(1.0f);
     h.step(20);
     EXPECT_NEAR(flash.fadeAlpha(), 0.5f, 1e-5f);
+}
+
+TEST(Image, FillTweenIsLinearInGameTimeAndCallsBackOnce) {
+    Harness h(host::testing::withFrameDelta(0.1f));
+    auto& bar = h.runtime().createObject("Bar").addComponent<host::Image>();
+    bar.setFillAmount(0.0f);
+    h.step();
+    int done = 0;
+    bar.tweenFill(0.8f, 1.0f, [&] { ++done; });
+    h.step(5);
+    EXPECT_NEAR(bar.fillAmount(), 0.4f, 1e-5f);
+    h.runtime().clock().setTimeScale(0.0f);
+    h.step(5);
+    EXPECT_NEAR(bar.fillAmount(), 0.4f, 1e-5f) << "game time stands still";
+    h.runtime().clock().setTimeScale(1.0f);
+    h.step(4);
+    EXPECT_EQ(done, 0);
+    h.step();
+    EXPECT_FLOAT_EQ(bar.fillAmount(), 0.8f);
+    EXPECT_EQ(done, 1);
+    h.step(10);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(bar.fillTweening());
+}
+
+TEST(Image, AFillTweenCanChainAndAReplacedOneNeverCallsBack) {
+    Harness h(host::testing::withFrameDelta(0.1f));
+    auto& bar = h.runtime().createObject("Bar").addComponent<host::Image>();
+    bar.setFillAmount(0.0f);
+    h.step();
+    std::vector<std::string> calls;
+    bar.tweenFill(1.0f, 1.0f, [&] { calls.push_back("replaced"); });
+    h.step(2);
+    // The callback starts the next step, as a loader's bar does.
+    bar.tweenFill(0.5f, 0.3f, [&] {
+        calls.push_back("first");
+        bar.tweenFill(0.0f, 0.2f, [&] { calls.push_back("second"); });
+    });
+    h.step(6);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(bar.fillAmount(), 0.0f);
+}
+
+TEST(Image, AFillTweenEndsWithItsObject) {
+    Harness h(host::testing::withFrameDelta(0.1f));
+    host::SceneObject& o = h.runtime().createObject("Bar");
+    auto& bar = o.addComponent<host::Image>();
+    h.step();
+    bool called = false;
+    bar.tweenFill(0.0f, 0.5f, [&] { called = true; });
+    h.runtime().remove(o);
+    h.step(10);
+    EXPECT_FALSE(called);
 }
 
 TEST(Slider, KeepsItsValueInItsRange) {
