@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "host/app/log.h"
+#include "host/web/web_fetch.h"
 
 extern char** environ;
 
@@ -26,8 +27,9 @@ class SystemUrlOpener final : public UrlOpener {
 public:
     ~SystemUrlOpener() override { reapFinished(); }
 
-    bool open(const std::string& url) override {
+    bool open(const std::string& given) override {
         reapFinished();
+        const std::string url = trimWebAddress(given);
         if (!isOpenableWebAddress(url)) {
             log("Refused to open \"" + url + "\": only http and https addresses are opened");
             return false;
@@ -58,7 +60,8 @@ private:
 
 std::unique_ptr<UrlOpener> makeSystemUrlOpener() { return std::make_unique<SystemUrlOpener>(); }
 
-bool RecordingUrlOpener::open(const std::string& url) {
+bool RecordingUrlOpener::open(const std::string& given) {
+    const std::string url = trimWebAddress(given);
     if (!isOpenableWebAddress(url)) {
         log("Refused to open \"" + url + "\": only http and https addresses are opened");
         return false;

@@ -10,8 +10,9 @@ namespace host {
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    /// Opens `url` in the player's browser. Only http and https addresses are opened;
-    /// anything else is refused with a log line. Returns whether it was handed on.
+    /// Opens `url` in the player's browser. Only http and https addresses are opened (the
+    /// spaces and line breaks around one are dropped); anything else is refused with a log
+    /// line. Returns whether it was handed on.
     virtual bool open(const std::string& url) = 0;
 };
 

@@ -23,14 +23,6 @@ bool isAllowedConfiguredScheme(const std::string& scheme) {
 
 bool isRemoteScheme(const std::string& scheme) { return scheme == "https" || scheme == "http"; }
 
-std::string trimmed(const std::string& text) {
-    // Browsers strip the spaces around an address; a feed's inner text often has them.
-    const auto isSpace = [](unsigned char c) { return c <= 0x20; };
-    auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
-    auto end = std::find_if_not(text.rbegin(), std::make_reverse_iterator(begin), isSpace).base();
-    return std::string(begin, end);
-}
-
 // curl refuses an address with a space, and install folders and careless feeds have them;
 // a browser sends it as %20.
 std::string withEncodedSpaces(const std::string& address) {
@@ -159,6 +151,13 @@ std::string webScheme(const std::string& address) {
     return scheme;
 }
 
+std::string trimWebAddress(const std::string& address) {
+    const auto isSpace = [](unsigned char c) { return c <= 0x20; };
+    auto begin = std::find_if_not(address.begin(), address.end(), isSpace);
+    auto end = std::find_if_not(address.rbegin(), std::make_reverse_iterator(begin), isSpace).base();
+    return std::string(begin, end);
+}
+
 std::string resolveWebAddress(const std::string& base, const std::string& address) {
     if (!webScheme(address).empty()) return address;
     const AddressParts b = splitAddress(base);
@@ -237,7 +236,7 @@ std::shared_ptr<WebRequest> WebFetch::start(WebRequest::Kind kind, const std::st
         return request;
     };
 
-    const std::string given = trimmed(address);
+    const std::string given = trimWebAddress(address);
     const bool relative = webScheme(given).empty();
     request->m_address = withEncodedSpaces(source.isConfigured() ? given : resolveWebAddress(source.documentAddress(), given));
     const std::string scheme = webScheme(request->m_address);

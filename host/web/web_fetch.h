@@ -111,6 +111,10 @@ private:
 /// absolute address comes back unchanged.
 [[nodiscard]] std::string resolveWebAddress(const std::string& base, const std::string& address);
 
+/// Without the spaces and line breaks around it, as a browser takes an address (a feed's
+/// texts often have them).
+[[nodiscard]] std::string trimWebAddress(const std::string& address);
+
 /// The scheme in lower case ("https"), or empty when the address has none.
 [[nodiscard]] std::string webScheme(const std::string& address);
 

@@ -67,7 +67,7 @@ TEST_F(SystemUrlOpenerTest, OnlyWebAddressesAreOpened) {
     auto opener = host::makeSystemUrlOpener();
     const std::string refused[] = {
         "file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/x", "data:text/html,hi", "mailto:a@example.com",
-        "httpsx://example.com", "https://", "example.com/page", "", "https://example.com/a\nb", " https://example.com",
+        "httpsx://example.com", "https://", "example.com/page", "", "https://example.com/a\nb",
     };
     for (const std::string& url : refused) {
         SCOPED_TRACE(url);
@@ -97,6 +97,11 @@ TEST_F(SystemUrlOpenerTest, AnAddressReachesTheOpenerAsOneUnchangedArgumentWitho
         EXPECT_EQ(waitForArguments(), "1\n" + url + "\n");
     }
     EXPECT_FALSE(fs::exists(marker())) << "a shell ran the address";
+
+    // A feed's link laid out on its own line loses only the space around it.
+    fs::remove(argvFile());
+    EXPECT_TRUE(opener->open("\n    https://example.com/a b\n  "));
+    EXPECT_EQ(waitForArguments(), "1\nhttps://example.com/a b\n");
 }
 
 }  // namespace
