@@ -20,6 +20,10 @@ constexpr int kFirstBannerPosition = static_cast<int>(host::BannerPosition::TopL
 constexpr int kLastBannerPosition = static_cast<int>(host::BannerPosition::BottomRight);
 }  // namespace
 
+void requestAd(void (MaxSdkManager::*request)()) {
+    if (MaxSdkManager* ads = MaxSdkManager::Instance()) (ads->*request)();
+}
+
 MaxSdkManager* MaxSdkManager::Instance() {
     if (MaxSdkManager* registered = _instance.get()) return registered;
     host::Runtime* runtime = host::Runtime::current();

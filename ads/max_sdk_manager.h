@@ -78,4 +78,8 @@ private:
     std::vector<host::Subscription> m_subscriptions;
 };
 
+/// Calls `request` on the registered manager. Requests report nothing back, and without a
+/// manager in the run there are simply no ads.
+void requestAd(void (MaxSdkManager::*request)());
+
 }  // namespace game

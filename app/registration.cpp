@@ -1,6 +1,9 @@
 #include "app/registration.h"
 
 #include "ads/max_sdk_manager.h"
+#include "ads/privacy_policy_controller.h"
+#include "ads/promo_icon.h"
+#include "ads/sample_scene.h"
 #include "boat/blood.h"
 #include "boat/follow_camera.h"
 #include "boat/boat_health.h"
@@ -25,16 +28,25 @@
 #include "creatures/enemy.h"
 #include "creatures/hit_body.h"
 #include "creatures/victim_fishes_get_attack.h"
+#include "flow/animal_select.h"
 #include "flow/auto_type.h"
 #include "flow/child_count.h"
 #include "flow/counter.h"
+#include "flow/dont_destroy_on_load.h"
 #include "flow/game_manager.h"
 #include "flow/game_over.h"
+#include "flow/gun_select.h"
 #include "flow/key_press_paused.h"
 #include "flow/level_manager.h"
+#include "flow/level_selection.h"
+#include "flow/loading.h"
+#include "flow/loading_scene.h"
 #include "flow/lock_cursor.h"
+#include "flow/main_menu_ui.h"
 #include "flow/mission_ui.h"
 #include "flow/preferences.h"
+#include "flow/splash.h"
+#include "flow/splash_scene.h"
 #include "host/anim/animator.h"
 #include "host/anim/clip_player.h"
 #include "host/audio/audio_source.h"
@@ -111,6 +123,18 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.addStaticReset(&game::Preferences::resetStatics);
     types.addStaticReset(&game::GameManager::resetStatics);
 
+    // Scene loading, start-up and menus.
+    types.add<game::SplashScene>("SplashScene");
+    types.add<game::Splash>("Splash");
+    types.add<game::Loading>("Loading");
+    types.add<game::LoadingScene>("LoadingScene");
+    types.add<game::DontDestroyOnLoad>("DontDestroyOnLoad");
+    types.add<game::MainMenuUI>("MainMenuUI");
+    types.add<game::LevelSelection>("LevelSelection");
+    types.add<game::GunSelect>("GunSelect");
+    types.add<game::AnimalSelect>("AnimalSelect");
+    types.addStaticReset(&game::DontDestroyOnLoad::resetStatics);
+
     // The boat and its camera.
     types.add<game::ShipController>("ShipController");
     types.add<game::ShipBobble>("ShipBobble");
@@ -153,6 +177,12 @@ void registerGameTypes(host::TypeRegistry& types) {
     // Advertising.
     types.add<game::MaxSdkManager>("MaxSdkManager");
     types.addStaticReset(&game::MaxSdkManager::resetStatics);
+
+    // Promotion, consent and the ad test panel.
+    types.add<game::PromoIcon>("PromoIcon");
+    types.add<game::PrivacyPolicyController>("PrivacyPolicyController");
+    types.add<game::SampleScene>("SampleScene");
+    types.addStaticReset(&game::PromoIcon::resetStatics);
 }
 
 }  // namespace app

@@ -11,15 +11,6 @@ namespace game {
 
 host::Handle<GameManager> GameManager::instance;
 
-namespace {
-
-// Ad requests report nothing back; without an ad manager in the run there are simply no ads.
-void requestAd(void (MaxSdkManager::*request)()) {
-    if (MaxSdkManager* ads = MaxSdkManager::Instance()) (ads->*request)();
-}
-
-}  // namespace
-
 void GameManager::describe(host::TypeBuilder<GameManager>& t) {
     t.field("pnLevelComplete", &GameManager::pnLevelComplete);
     t.field("pnGamePlay", &GameManager::pnGamePlay);
