@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test.
+# Installs what is missing, builds and runs every test: in the normal build, then under the
+# address and undefined-behaviour sanitizers with clang (with the fuzz corpora replayed).
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+scripts/setup.sh --sanitizers
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+scripts/test_sanitized.sh

@@ -1,6 +1,9 @@
 #include "ads/promo_icon.h"
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/app/log.h"
@@ -23,6 +26,18 @@ std::string promoServer() {
 }
 
 void feedError(const std::string& what) { host::log("ICON feed error: " + what); }
+
+// The longest feed fields the icon keeps, in bytes. A caption is a few words and an address
+// fits any browser; a longer field is a broken feed, and would go into log lines and links.
+constexpr std::size_t kMaxIdLength = 32;
+constexpr std::size_t kMaxTextLength = 256;
+constexpr std::size_t kMaxAddressLength = 2048;
+
+// The feed error for a field longer than `cap`, or empty.
+std::string tooLong(const std::string& what, const std::string& value, std::size_t cap) {
+    if (value.size() <= cap) return {};
+    return what + " is " + std::to_string(value.size()) + " bytes long, more than " + std::to_string(cap);
+}
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -103,7 +118,7 @@ host::Routine PromoIcon::readFeed() {
 
     const std::string address = feedAddress();
     const std::shared_ptr<host::WebRequest> request = runtime().web().fetchText(address);
-    co_await host::until([request] { return request->isDone(); });
+    co_await host::until(request);
     if (!request->error().empty()) {
         host::log("ICON ERROR: " + request->error());
         co_return;
@@ -120,6 +135,10 @@ host::Routine PromoIcon::readFeed() {
         const std::optional<std::string> id = count.attribute("id");
         if (!id) {
             feedError("a count element has no id");
+            co_return;
+        }
+        if (const std::string problem = tooLong("a count id", *id, kMaxIdLength); !problem.empty()) {
+            feedError(problem);
             co_return;
         }
         const std::optional<std::int16_t> value = parseInt16(*id);
@@ -144,6 +163,10 @@ host::Routine PromoIcon::readFeed() {
             fail("a game element has no id");
             co_return;
         }
+        if (const std::string problem = tooLong("a game id", *id, kMaxIdLength); !problem.empty()) {
+            fail(problem);
+            co_return;
+        }
         const std::optional<std::int16_t> number = parseInt16(*id);
         if (!number) {
             fail("game id \"" + *id + "\" is not a 16-bit whole number");
@@ -158,9 +181,19 @@ host::Routine PromoIcon::readFeed() {
             fail("game " + *id + " has no " + (!text ? "promoText" : !thumb ? "thumbURL" : "Link"));
             co_return;
         }
-        promoText = text->innerText();
-        thumbURL = thumb->innerText();
-        link = target->innerText();
+        std::string newText = text->innerText();
+        std::string newThumb = thumb->innerText();
+        std::string newLink = target->innerText();
+        std::string problem = tooLong("game " + *id + " promoText", newText, kMaxTextLength);
+        if (problem.empty()) problem = tooLong("game " + *id + " thumbURL", newThumb, kMaxAddressLength);
+        if (problem.empty()) problem = tooLong("game " + *id + " Link", newLink, kMaxAddressLength);
+        if (!problem.empty()) {
+            fail(problem);
+            co_return;
+        }
+        promoText = std::move(newText);
+        thumbURL = std::move(newThumb);
+        link = std::move(newLink);
 
         if (link.find(runtime().settings().applicationId) != std::string::npos) {
             host::log("ICON name matched");
@@ -180,11 +213,11 @@ host::Routine PromoIcon::readFeed() {
 }
 
 host::Routine PromoIcon::setThumb(std::string feedAddress) {
-    // Thumbnails are named by the feed, so they resolve against its address and never reach
-    // a local file from a remote feed.
+    // Thumbnails are named by the feed, so they resolve against its address: they never reach
+    // a local file from a remote feed, nor leave a local feed's folder.
     const std::shared_ptr<host::WebRequest> request =
         runtime().web().fetchImage(thumbURL, host::WebSource::readFrom(feedAddress));
-    co_await host::until([request] { return request->isDone(); });
+    co_await host::until(request);
     if (request->progress() != 1.0) {
         host::log("ICON thumb error: " + request->error());
         co_return;

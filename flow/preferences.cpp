@@ -41,6 +41,9 @@ host::PreferenceStore* store() {
 
 Preferences& Preferences::Instance() {
     if (!_instance) _instance.reset(new Preferences());
+    // A save file that was locked at the start may open later with the real progress.
+    if (const host::PreferenceStore* s = store(); s && s->generation() != _instance->_storeGeneration)
+        _instance->Load();
     return *_instance;
 }
 
@@ -102,6 +105,7 @@ void Preferences::Reset() {
 void Preferences::Load() {
     host::PreferenceStore* s = store();
     for (const Key& key : kKeys) this->*key.field = s ? s->getInt(key.name, key.fallback) : key.fallback;
+    _storeGeneration = s ? s->generation() : 0;
 }
 
 // Writes all eight keys whatever changed, so the store holds the full record after the

@@ -3,6 +3,7 @@
 // counters and flags. Every change is written to the preference store and flushed at once,
 // so progress survives the game being killed right after it.
 
+#include <cstdint>
 #include <memory>
 
 namespace game {
@@ -52,6 +53,7 @@ private:
     int _SwordSelected;
     int _Sword1Unlock;
     int _Sword2Unlock;
+    std::uint64_t _storeGeneration = 0;  // the store's values that the fields were read from
 
     static std::unique_ptr<Preferences> _instance;
 };

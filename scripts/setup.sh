@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs (only the missing ones), then builds it.
+# --sanitizers also installs clang and its sanitizer runtimes (for scripts/test_sanitized.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,6 +9,9 @@ packages=(g++ cmake ninja-build pkg-config ccache
           libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libopenal-dev libsndfile1-dev
           libgl1-mesa-dri libegl-mesa0 libcurl4-openssl-dev libpugixml-dev)
+if [ "${1:-}" = "--sanitizers" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

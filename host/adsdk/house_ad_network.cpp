@@ -34,24 +34,18 @@ bool inside(const ScreenRect& r, glm::vec2 p) {
 
 }  // namespace
 
-HouseAdSettings HouseAdSettings::fromJson(const nlohmann::json& json, std::vector<std::string>* problems) {
+namespace {
+
+// Each bad value keeps its default; the reason goes to `problems`, one line each. `errors`
+// is the list `checked` records into.
+HouseAdSettings readAdSettings(const JsonView& checked, const JsonErrors& errors, std::vector<std::string>* problems) {
     HouseAdSettings s;
-    // Lines built in place: concatenating here trips a g++ 12 -Warray-bounds false positive.
-    const auto problem = [&](const char* key, const char* what) {
-        if (problems) problems->emplace_back("ad settings: ").append(key).append(what);
-    };
-    if (!json.is_object()) {
-        problem("the file", " must be a JSON object; using the defaults");
+    if (!checked.expectObject()) {
+        if (problems) problems->push_back(errors.back().line() + "; using the defaults");
         return s;
     }
     const auto number = [&](const char* key, auto& out, double low, double high) {
-        auto it = json.find(key);
-        if (it == json.end()) return;
-        if (!it->is_number() || it->template get<double>() < low || it->template get<double>() > high) {
-            problem(key, " must be a number in its range; keeping the default");
-            return;
-        }
-        out = static_cast<std::remove_reference_t<decltype(out)>>(it->template get<double>());
+        if (const auto v = checked[key].number(low, high)) out = static_cast<std::remove_reference_t<decltype(out)>>(*v);
     };
     number("fillRate", s.fillRate, 0.0, 1.0);
     number("loadLatencySeconds", s.loadLatencySeconds, 0.0, 3600.0);
@@ -61,25 +55,29 @@ HouseAdSettings HouseAdSettings::fromJson(const nlohmann::json& json, std::vecto
     number("rewardAmount", s.rewardAmount, -1e9, 1e9);
     number("splashSeconds", s.splashSeconds, 0.0, 3600.0);
     number("seed", s.seed, 0.0, 4294967295.0);
-    if (auto it = json.find("rewardLabel"); it != json.end()) {
-        if (it->is_string()) {
-            s.rewardLabel = it->get<std::string>();
-        } else {
-            problem("rewardLabel", " must be a text; keeping the default");
-        }
-    }
+    if (const auto label = checked["rewardLabel"].text()) s.rewardLabel = *label;
+    if (problems)
+        for (const JsonError& e : errors) problems->push_back(e.line() + "; keeping the default");
     return s;
 }
 
+}  // namespace
+
+HouseAdSettings HouseAdSettings::fromJson(const nlohmann::json& json, std::vector<std::string>* problems) {
+    JsonErrors errors;
+    return readAdSettings(JsonView(json, "ad settings", errors), errors, problems);
+}
+
 HouseAdSettings readHouseAdSettings(const std::filesystem::path& file) {
-    JsonFile json = readJsonFile(file);
+    const JsonFile json = readJsonFile(file);
     if (!json.value) {
         log(json.error + "; the house ad network uses its defaults");
         return {};
     }
     std::vector<std::string> problems;
-    HouseAdSettings settings = HouseAdSettings::fromJson(*json.value, &problems);
-    for (const std::string& line : problems) log(file.string() + ": " + line);
+    JsonErrors errors;
+    HouseAdSettings settings = readAdSettings(JsonView(json, errors), errors, &problems);
+    for (const std::string& line : problems) log(line);
     return settings;
 }
 

@@ -1,6 +1,7 @@
 #include "host/anim/clip_player.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/app/log.h"
 #include "host/app/runtime.h"
@@ -10,30 +11,57 @@ namespace host {
 
 namespace {
 
+// Clip data never throws: every value's kind is checked before it is taken.
 FieldError readVec3(const nlohmann::json& j, glm::vec3& out) {
-    if (!j.is_array() || j.size() != 3 || !std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_number(); }))
-        return "expected a list of 3 numbers, got " + j.dump();
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    float v[3];
+    if (auto e = detail::readFloats(j, v, 3)) return e;
+    out = {v[0], v[1], v[2]};
+    return {};
+}
+
+FieldError readTime(const nlohmann::json& j, const char* what, float& out) {
+    double d = 0;
+    if (auto e = detail::readNumber(j, d, false)) return std::string(what) + ": " + *e;
+    if (auto e = detail::fits<float>(d)) return std::string(what) + ": " + *e + ", got " + detail::shown(j);
+    out = static_cast<float>(d);
     return {};
 }
 
 FieldError readKey(const nlohmann::json& j, ClipKey& key) {
-    if (!j.is_object() || !j.contains("time") || !j["time"].is_number()) return "a key needs a \"time\"";
-    key.time = j["time"].get<float>();
+    if (!j.is_object() || !j.contains("time")) return "a key needs a \"time\"";
+    if (auto e = readTime(j["time"], "time", key.time)) return e;
     glm::vec3 v;
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() == "time") continue;
+        if (it.key() != "position" && it.key() != "rotation" && it.key() != "scale")
+            return "unknown key field \"" + it.key() + "\"";
         if (auto e = readVec3(*it, v)) return it.key() + ": " + *e;
         if (it.key() == "position") {
             key.position = v;
         } else if (it.key() == "rotation") {
             key.rotation = eulerDegrees(v);
-        } else if (it.key() == "scale") {
-            key.scale = v;
         } else {
-            return "unknown key field \"" + it.key() + "\"";
+            key.scale = v;
         }
     }
+    return {};
+}
+
+FieldError readTrack(const nlohmann::json& t, ClipTrack& track) {
+    if (!t.is_object() || !t.contains("keys") || !t["keys"].is_array()) return "a track needs \"keys\"";
+    if (auto target = t.find("target"); target != t.end()) {
+        if (!target->is_string()) return "target: expected an object path, got " + detail::shown(*target);
+        track.target = target->get<std::string>();
+    }
+    for (auto it = t.begin(); it != t.end(); ++it)
+        if (it.key() != "target" && it.key() != "keys") return "unknown track field \"" + it.key() + "\"";
+    const nlohmann::json& keys = t["keys"];
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        ClipKey parsed;
+        if (auto e = readKey(keys[i], parsed)) return "key " + std::to_string(i) + ": " + *e;
+        track.keys.push_back(parsed);
+    }
+    std::sort(track.keys.begin(), track.keys.end(), [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
     return {};
 }
 
@@ -56,38 +84,34 @@ std::optional<T> sample(const std::vector<ClipKey>& keys, float time, Pick pick,
 }  // namespace
 
 FieldError FieldCodec<AnimationClip>::read(const nlohmann::json& j, AnimationClip& out, const FieldContext&) {
-    if (!j.is_object()) return "expected a clip object, got " + j.dump();
+    if (!j.is_object()) return "expected a clip object, got " + detail::shown(j);
     AnimationClip clip;
     if (!j.contains("name") || !j["name"].is_string()) return "a clip needs a \"name\"";
     clip.name = j["name"].get<std::string>();
+    const std::string at = "clip " + clip.name + ": ";
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         if (k == "name") continue;
-        if (k == "length" && it->is_number()) {
-            clip.length = it->get<float>();
+        if (k == "length") {
+            if (auto e = readTime(*it, "length", clip.length)) return at + *e;
         } else if (k == "loop" && it->is_boolean()) {
             clip.loop = it->get<bool>();
-        } else if (k == "layer" && it->is_number_integer()) {
-            clip.layer = it->get<int>();
+        } else if (k == "layer") {
+            double layer = 0;
+            if (auto e = detail::readNumber(*it, layer, true)) return at + "layer: " + *e;
+            if (layer < -1e6 || layer > 1e6) return at + "layer: expected a whole number from -1000000 to 1000000";
+            clip.layer = static_cast<int>(layer);
         } else if (k == "tracks" && it->is_array()) {
-            for (const auto& t : *it) {
+            for (std::size_t i = 0; i < it->size(); ++i) {
                 ClipTrack track;
-                if (!t.is_object() || !t.contains("keys") || !t["keys"].is_array())
-                    return "clip " + clip.name + ": a track needs \"keys\"";
-                track.target = t.value("target", std::string());
-                for (const auto& key : t["keys"]) {
-                    ClipKey parsed;
-                    if (auto e = readKey(key, parsed)) return "clip " + clip.name + ": " + *e;
-                    track.keys.push_back(parsed);
-                }
-                std::sort(track.keys.begin(), track.keys.end(), [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
+                if (auto e = readTrack((*it)[i], track)) return at + "track " + std::to_string(i) + ": " + *e;
                 clip.tracks.push_back(std::move(track));
             }
         } else {
-            return "clip " + clip.name + ": bad or unknown field \"" + k + "\"";
+            return at + "bad or unknown field \"" + k + "\"";
         }
     }
-    if (clip.length <= 0.0f) return "clip " + clip.name + ": length must be above 0";
+    if (!(clip.length > 0.0f) || !std::isfinite(clip.length)) return at + "length must be above 0";
     out = std::move(clip);
     return {};
 }

@@ -66,6 +66,7 @@ void Runtime::frame(float realDeltaSeconds) {
     if (m_presenter) m_presenter->pollEvents(*this);
     m_input.beginFrame();
     m_web->update();
+    m_preferences->update();
     m_mediation->dispatchEvents();
     m_clock.advance(realDeltaSeconds);
     runFirstFrames();

@@ -3,7 +3,8 @@
 //
 // A frame, in order:
 //  1. apply a pending scene change (a load asked for last frame replaces the scene now);
-//  2. window and device events; input edges; web transfers move on; queued ad-SDK events;
+//  2. window and device events; input edges; web transfers move on; a save file that was
+//     locked retries; queued ad-SDK events;
 //  3. advance the clock;
 //  4. onFirstFrame for components that have not had it (ones created during a frame wait
 //     for the next);

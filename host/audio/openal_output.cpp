@@ -8,6 +8,7 @@
 
 #include "host/app/log.h"
 #include "host/app/runtime.h"
+#include "host/data/content_path.h"
 #include "host/audio/audio_source.h"
 
 namespace host {
@@ -147,7 +148,13 @@ unsigned OpenAlOutput::buffer(Runtime& runtime, const std::string& clip) {
     if (auto it = m_buffers.find(clip); it != m_buffers.end()) return it->second;
     unsigned& id = m_buffers[clip];
 
-    const std::string path = (runtime.contentDir() / clip).string();
+    std::string why;
+    const auto inside = pathInside(runtime.contentDir(), clip, &why);
+    if (!inside) {
+        log("Sound clip " + clip + " is refused: " + why);
+        return id;
+    }
+    const std::string path = inside->string();
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {

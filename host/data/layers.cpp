@@ -8,19 +8,33 @@ namespace host {
 void LayerTable::load(const std::filesystem::path& file) {
     m_names = {};
     m_names[0] = "Default";
-    if (!std::filesystem::exists(file)) return;
-    JsonFile json = readJsonFile(file);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    const JsonFile json = readJsonFile(file);
     if (!json.value) {
-        log(json.error);
+        log(json.error + "; only the \"Default\" layer is known");
         return;
     }
-    const auto& list = (*json.value)["layers"];
-    if (!list.is_array() || list.size() > kCount) {
-        log(file.string() + ": \"layers\" must be a list of at most 32 names");
+    // The whole table or none of it: a name out of place would renumber every layer after it.
+    JsonErrors errors;
+    const JsonView root(json, errors);
+    const JsonView list = root["layers"];
+    std::array<std::string, kCount> names{"Default"};
+    if (!root.expectObject()) {
+        // the error is recorded
+    } else if (!list.exists()) {
+        root.fail("needs \"layers\": a list of at most 32 names");
+    } else if (list.expectList() && list.json().size() > static_cast<std::size_t>(kCount)) {
+        list.fail("expected a list of at most 32 names, got " + std::to_string(list.json().size()));
+    } else {
+        for (std::size_t i = 0; i < list.json().size(); ++i)
+            if (const auto name = list[i].text()) names[i] = *name;
+    }
+    if (!errors.empty()) {
+        log(errors.front().line() + "; only the \"Default\" layer is known");
         return;
     }
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].is_string()) m_names[i] = list[i].get<std::string>();
+    m_names = names;
 }
 
 int LayerTable::find(std::string_view name) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/app/runtime.h"
+#include "host/data/content_path.h"
 #include "host/data/json_file.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene.h"
@@ -18,7 +19,14 @@ const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position",
 std::string displayName(const Runtime& runtime, const std::filesystem::path& file) {
     std::error_code ec;
     auto rel = std::filesystem::relative(file, runtime.contentDir(), ec);
-    return !ec && !rel.empty() && rel.native().rfind("..", 0) != 0 ? rel.generic_string() : file.generic_string();
+    return !ec && !rel.empty() && rel.native().rfind("..", 0) != 0 ? rel.generic_string()
+                                                                   : file.lexically_normal().generic_string();
+}
+
+// Whether `file` lies in the content folder, by its path alone.
+bool insideContent(const Runtime& runtime, const std::filesystem::path& file) {
+    const std::filesystem::path rel = file.lexically_normal().lexically_relative(runtime.contentDir().lexically_normal());
+    return !rel.empty() && pathInside(runtime.contentDir(), rel.generic_string()).has_value();
 }
 
 class BuildContext final : public FieldContext {
@@ -70,63 +78,83 @@ void SceneBuilder::fail(std::string message) {
     m_stage = Stage::Done;
 }
 
+void SceneBuilder::failAt(const std::string& where, const std::string& label, const std::string& what) {
+    fail(where + ": " + (label.empty() ? "" : label + ": ") + what);
+}
+
+void SceneBuilder::failWithLast(const std::string& label, const std::string& field) {
+    const JsonError e = m_jsonErrors.empty() ? JsonError{m_shownAs, {}, "a bad value"} : m_jsonErrors.back();
+    failAt(e.where, label, field + ": " + e.what);
+}
+
 bool SceneBuilder::parse() {
     m_shownAs = displayName(m_runtime, m_file);
     const std::string& name = m_shownAs;
-    JsonFile json = readJsonFile(m_file, name);
-    if (!json.value) {
-        fail(json.error);
+    if (m_isTemplate && !insideContent(m_runtime, m_file)) {
+        fail(name + ": the template is outside the content folder; refused");
         return false;
     }
+    m_document = readJsonFile(m_file, name);
+    if (!m_document.value) {
+        fail(m_document.error);
+        return false;
+    }
+    const JsonView root(m_document, m_jsonErrors);
     if (m_isTemplate) {
-        if (!json.value->is_object()) {
-            fail(name + ": a template is one object");
+        if (!root.isObject()) {
+            fail(root.where() + ": a template is one object");
             return false;
         }
-        m_roots = nlohmann::json::array({*json.value});
+        m_roots = {root};
     } else {
-        const auto it = json.value->find("objects");
-        if (!json.value->is_object() || it == json.value->end() || !it->is_array()) {
-            fail(name + ": a scene file needs an \"objects\" list");
+        const JsonView objects = root["objects"];
+        if (!objects.isList()) {
+            fail((objects.exists() ? objects.where() : root.where()) + ": a scene file needs an \"objects\" list");
             return false;
         }
-        m_roots = *it;
+        m_roots = objects.items();
     }
     return true;
 }
 
 bool SceneBuilder::step(std::size_t budget) {
-    while (budget > 0 && m_stage != Stage::Done) {
-        switch (m_stage) {
-            case Stage::Parse:
-                if (parse()) m_stage = Stage::Objects;
-                --budget;
-                break;
-            case Stage::Objects: {
-                if (m_nextRoot >= m_roots.size()) {
-                    m_stage = Stage::Fields;
+    // Nothing reading scene data throws, but a field reader written elsewhere might: a
+    // failed load is what it gets, not an exception in the frame loop.
+    try {
+        while (budget > 0 && m_stage != Stage::Done) {
+            switch (m_stage) {
+                case Stage::Parse:
+                    if (parse()) m_stage = Stage::Objects;
+                    --budget;
+                    break;
+                case Stage::Objects: {
+                    if (m_nextRoot >= m_roots.size()) {
+                        m_stage = Stage::Fields;
+                        break;
+                    }
+                    auto root = createTree(m_roots[m_nextRoot++], nullptr, "");
+                    if (!root) break;  // failed
+                    if (m_isTemplate) {
+                        m_object = std::move(root);
+                    } else {
+                        m_scene->adopt(std::move(root));
+                    }
+                    --budget;
                     break;
                 }
-                auto root = createTree(m_roots[m_nextRoot++], m_shownAs, nullptr, "");
-                if (!root) break;  // failed
-                if (m_isTemplate) {
-                    m_object = std::move(root);
-                } else {
-                    m_scene->adopt(std::move(root));
-                }
-                --budget;
-                break;
+                case Stage::Fields:
+                    if (m_nextPending >= m_pending.size()) {
+                        m_stage = Stage::Done;
+                        break;
+                    }
+                    if (setFields(m_pending[m_nextPending])) ++m_nextPending;
+                    --budget;
+                    break;
+                case Stage::Done: break;
             }
-            case Stage::Fields:
-                if (m_nextPending >= m_pending.size()) {
-                    m_stage = Stage::Done;
-                    break;
-                }
-                if (setFields(m_pending[m_nextPending])) ++m_nextPending;
-                --budget;
-                break;
-            case Stage::Done: break;
         }
+    } catch (const std::exception& e) {
+        fail(m_shownAs + ": could not be built: " + e.what());
     }
     return m_stage == Stage::Done;
 }
@@ -143,171 +171,208 @@ float SceneBuilder::progress() const {
     return 1.0f;
 }
 
-const nlohmann::json* SceneBuilder::loadTemplate(const std::string& path, const std::string& from, std::string& file) {
-    file = path;
-    if (auto it = m_templates.find(path); it != m_templates.end()) return &it->second;
-    JsonFile json = readJsonFile(m_runtime.contentDir() / path, path);
-    if (!json.value) {
-        fail(from + ": " + json.error);
+const JsonFile* SceneBuilder::loadTemplate(const JsonView& use, const std::string& label) {
+    const std::optional<std::string> written = use.text();
+    if (!written) {
+        failWithLast(label, "use");
         return nullptr;
     }
-    if (!json.value->is_object()) {
-        fail(from + ": template " + path + " is not one object");
+    std::string why;
+    if (!pathInside(m_runtime.contentDir(), *written, &why)) {
+        failAt(use.where(), label, "use: \"" + *written + "\" is refused: " + why);
         return nullptr;
     }
-    return &(m_templates[path] = std::move(*json.value));
+    // pathInside has refused every path that climbs out, so the normal form stays inside.
+    const std::string path = std::filesystem::path(*written).lexically_normal().generic_string();
+    auto it = m_templates.find(path);
+    if (it == m_templates.end()) it = m_templates.emplace(path, readJsonFile(m_runtime.contentDir() / path, path)).first;
+    const JsonFile& file = it->second;
+    if (!file.value) {
+        failAt(use.where(), label, "use: " + file.error);
+        return nullptr;
+    }
+    if (!file.value->is_object()) {
+        failAt(use.where(), label, "use: template " + path + " is not one object");
+        return nullptr;
+    }
+    return &file;
 }
 
-bool SceneBuilder::expand(const nlohmann::json& entry, const std::string& file, nlohmann::json& out,
-                          std::string& outFile, int depth) {
-    if (!entry.is_object()) {
-        fail(file + ": an object entry must be a JSON object, got " + entry.dump());
+bool SceneBuilder::expand(const JsonView& entry, const std::string& parentPath, ObjectSpec& out, int depth) {
+    // Until the templates are merged the name may be unknown: the entry's own name, or
+    // where it is in its file, stands for it.
+    const nlohmann::json& ownName = entry["name"].json();
+    const std::string label = ownName.is_string() ? parentPath + "/" + ownName.get_ref<const std::string&>() : entry.pointer();
+    if (!entry.isObject()) {
+        failAt(entry.where(), label, "an object entry must be a JSON object, got " + jsonForMessage(entry.json()));
         return false;
     }
-    const auto use = entry.find("use");
-    if (use == entry.end()) {
-        out = entry;
-        outFile = file;
-        return true;
+    if (const JsonView use = entry["use"]; use.exists()) {
+        if (depth >= kMaxTemplateDepth) {
+            failAt(use.where(), label, "use: templates nest too deep at " + jsonForMessage(use.json()));
+            return false;
+        }
+        const JsonFile* base = loadTemplate(use, label);
+        if (!base || !expand(JsonView(*base, m_jsonErrors), parentPath, out, depth + 1)) return false;
     }
-    if (!use->is_string()) {
-        fail(file + ": \"use\" must name a template file");
-        return false;
-    }
-    if (depth >= kMaxTemplateDepth) {
-        fail(file + ": templates nest too deep at " + use->get<std::string>());
-        return false;
-    }
-    std::string templateFile;
-    const nlohmann::json* base = loadTemplate(use->get<std::string>(), file, templateFile);
-    if (!base) return false;
-    nlohmann::json merged;
-    if (!expand(*base, templateFile, merged, outFile, depth + 1)) return false;
-    // Components from the template remember their file for error messages.
-    for (auto& c : merged["components"]) {
-        if (c.is_object() && !c.contains("$file")) c["$file"] = templateFile;
-    }
-    for (auto it = entry.begin(); it != entry.end(); ++it) {
-        if (it.key() == "use") continue;
-        if (it.key() == "children" && it->is_array()) {
-            for (const auto& child : *it) merged["children"].push_back(child);
-        } else if (it.key() == "components" && it->is_array()) {
-            for (const auto& c : *it) {
-                auto& list = merged["components"];
-                auto same = std::find_if(list.begin(), list.end(), [&](const nlohmann::json& t) {
-                    return t.is_object() && c.is_object() && t.value("type", "") == c.value("type", "?");
-                });
-                if (same == list.end()) {
-                    nlohmann::json added = c;
-                    if (added.is_object()) added["$file"] = file;
-                    list.push_back(added);
-                } else {
-                    for (auto f = c.begin(); f != c.end(); ++f) (*same)[f.key()] = f.value();
+    // Everything in `out` so far came from this entry's templates.
+    const auto templateComponents = static_cast<std::ptrdiff_t>(out.components.size());
+    for (const auto& [key, value] : entry.members()) {
+        if (key == "use") continue;
+        if (key == "children" || key == "components") {
+            if (!value.expectList()) {
+                failWithLast(label, key);
+                return false;
+            }
+        }
+        if (key == "children") {
+            for (const JsonView& child : value.items()) out.children.push_back(child);
+        } else if (key == "components") {
+            for (const JsonView& c : value.items()) {
+                const nlohmann::json& type = c["type"].json();
+                const std::string typeName = type.is_string() ? type.get_ref<const std::string&>() : std::string();
+                // Only a template's component is overridden; an entry may hold two of one type.
+                auto same = std::find_if(out.components.begin(), out.components.begin() + templateComponents,
+                                         [&](const ComponentSpec& t) { return !typeName.empty() && t.typeName == typeName; });
+                if (same == out.components.begin() + templateComponents) {
+                    out.components.push_back({c, typeName, {}});
+                    same = out.components.end() - 1;
                 }
+                for (const auto& [field, v] : c.members())
+                    if (field != "type") same->fields.insert_or_assign(field, v);
             }
         } else {
-            merged[it.key()] = it.value();
+            out.keys.insert_or_assign(key, value);
         }
     }
-    out = std::move(merged);
-    outFile = file;
     return true;
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::createTree(const nlohmann::json& rawSpec, const std::string& rawFile,
-                                                      SceneObject* parent, const std::string& parentPath) {
-    nlohmann::json entry;
-    std::string file;
-    if (!expand(rawSpec, rawFile, entry, file, 0)) return nullptr;
+std::unique_ptr<SceneObject> SceneBuilder::createTree(const JsonView& entry, SceneObject* parent,
+                                                      const std::string& parentPath) {
+    ObjectSpec spec;
+    if (!expand(entry, parentPath, spec, 0)) return nullptr;
+    const auto key = [&](const char* name) {
+        auto it = spec.keys.find(name);
+        return it == spec.keys.end() ? JsonView() : it->second;
+    };
 
-    const std::string name = entry.value("name", std::string("Object"));
+    std::string name = "Object";
+    if (const JsonView n = key("name"); n.exists()) {
+        const auto text = n.text();
+        // No object path without a name: the error names the value by its JSON pointer.
+        if (!text) return fail(m_jsonErrors.back().line()), nullptr;
+        name = *text;
+    }
     const std::string path = parentPath + "/" + name;
-    const auto where = [&](const std::string& what) { return file + ": " + path + ": " + what; };
 
-    for (auto it = entry.begin(); it != entry.end(); ++it)
-        if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), it.key()) == std::end(kObjectKeys)) {
-            fail(where("unknown key \"" + it.key() + "\""));
-            return nullptr;
-        }
+    for (const auto& [k, value] : spec.keys)
+        if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) == std::end(kObjectKeys))
+            return failAt(value.whereKey(), path, "unknown key \"" + k + "\""), nullptr;
 
     auto obj = std::make_unique<SceneObject>(m_runtime, name);
     obj->m_parent = parent;
-    if (auto t = entry.find("tag"); t != entry.end()) {
-        if (!t->is_string()) return fail(where("tag: expected a text")), nullptr;
-        obj->setTag(t->get<std::string>());
+    if (const JsonView t = key("tag"); t.exists()) {
+        const auto tag = t.text();
+        if (!tag) return failWithLast(path, "tag"), nullptr;
+        obj->setTag(*tag);
     }
-    if (auto l = entry.find("layer"); l != entry.end()) {
+    if (const JsonView l = key("layer"); l.exists()) {
         int layer = -1;
-        if (l->is_number_integer()) layer = l->get<int>();
-        if (l->is_string()) layer = m_runtime.layers().find(l->get<std::string>());
-        if (layer < 0 || layer >= LayerTable::kCount)
-            return fail(where("layer: no layer " + l->dump() + " in config/layers.json")), nullptr;
+        if (l.json().is_string()) {
+            layer = m_runtime.layers().find(l.json().get_ref<const std::string&>());
+        } else if (l.json().is_number_integer()) {
+            // Unsigned values past the signed range come out negative and are refused.
+            const auto n = l.json().get<std::int64_t>();
+            if (n >= 0 && n < LayerTable::kCount) layer = static_cast<int>(n);
+        }
+        if (layer < 0)
+            return failAt(l.where(), path, "layer: no layer " + jsonForMessage(l.json()) + " in config/layers.json"), nullptr;
         obj->setLayer(layer);
     }
-    if (auto a = entry.find("active"); a != entry.end()) {
-        if (!a->is_boolean()) return fail(where("active: expected true or false")), nullptr;
-        obj->m_activeSelf = a->get<bool>();
+    if (const JsonView a = key("active"); a.exists()) {
+        const auto active = a.boolean();
+        if (!active) return failWithLast(path, "active"), nullptr;
+        obj->m_activeSelf = *active;
     }
     BuildContext ctx(*obj, m_target, m_runtime);
     glm::vec3 v{0.0f};
     glm::quat q{1, 0, 0, 0};
-    if (auto p = entry.find("position"); p != entry.end()) {
-        if (auto e = FieldCodec<glm::vec3>::read(*p, v, ctx)) return fail(where("position: " + *e)), nullptr;
+    if (const JsonView p = key("position"); p.exists()) {
+        if (auto e = FieldCodec<glm::vec3>::read(p.json(), v, ctx)) return failAt(p.where(), path, "position: " + *e), nullptr;
         obj->transform().setLocalPosition(v);
     }
-    if (auto r = entry.find("rotation"); r != entry.end()) {
-        if (auto e = FieldCodec<glm::quat>::read(*r, q, ctx)) return fail(where("rotation: " + *e)), nullptr;
+    if (const JsonView r = key("rotation"); r.exists()) {
+        if (auto e = FieldCodec<glm::quat>::read(r.json(), q, ctx)) return failAt(r.where(), path, "rotation: " + *e), nullptr;
         obj->transform().setLocalRotation(q);
     }
-    if (auto s = entry.find("scale"); s != entry.end()) {
-        if (auto e = FieldCodec<glm::vec3>::read(*s, v, ctx)) return fail(where("scale: " + *e)), nullptr;
+    if (const JsonView s = key("scale"); s.exists()) {
+        if (auto e = FieldCodec<glm::vec3>::read(s.json(), v, ctx)) return failAt(s.where(), path, "scale: " + *e), nullptr;
         obj->transform().setLocalScale(v);
     }
+    if (!addComponents(*obj, spec, path)) return nullptr;
 
-    if (auto cs = entry.find("components"); cs != entry.end()) {
-        if (!cs->is_array()) return fail(where("components: expected a list")), nullptr;
-        for (const auto& c : *cs) {
-            const std::string cfile = c.is_object() ? c.value("$file", file) : file;
-            const auto at = [&](const std::string& what) { return cfile + ": " + path + ": " + what; };
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                return fail(at("a component needs a \"type\"")), nullptr;
-            const std::string typeName = c["type"].get<std::string>();
-            const TypeInfo* type = m_runtime.types().find(typeName);
-            if (!type) return fail(at("unknown component type \"" + typeName + "\"")), nullptr;
-            Component* component = obj->addComponent(*type);
-            if (auto en = c.find("enabled"); en != c.end()) {
-                if (!en->is_boolean()) return fail(at(typeName + ".enabled: expected true or false")), nullptr;
-                component->m_enabled = en->get<bool>();
-            }
-            m_pending.push_back({component, c, cfile});
-        }
-    }
-
-    if (auto ch = entry.find("children"); ch != entry.end()) {
-        if (!ch->is_array()) return fail(where("children: expected a list")), nullptr;
-        for (const auto& childSpec : *ch) {
-            auto child = createTree(childSpec, file, obj.get(), path);
-            if (!child) return nullptr;
-            obj->m_children.push_back(std::move(child));
-        }
+    for (const JsonView& childSpec : spec.children) {
+        auto child = createTree(childSpec, obj.get(), path);
+        if (!child) return nullptr;
+        obj->m_children.push_back(std::move(child));
     }
     return obj;
+}
+
+bool SceneBuilder::addComponents(SceneObject& obj, const ObjectSpec& spec, const std::string& path) {
+    for (const ComponentSpec& c : spec.components) {
+        const JsonView type = c.entry["type"];
+        if (!c.entry.isObject()) {
+            failAt(c.entry.where(), path, "a component must be a JSON object, got " + jsonForMessage(c.entry.json()));
+            return false;
+        }
+        if (c.typeName.empty()) {
+            failAt(type.where(), path,
+                   type.exists() ? "component type: expected a text, got " + jsonForMessage(type.json())
+                                 : "a component needs a \"type\"");
+            return false;
+        }
+        const TypeInfo* info = m_runtime.types().find(c.typeName);
+        if (!info) {
+            failAt(type.where(), path, "unknown component type \"" + c.typeName + "\"");
+            return false;
+        }
+        Component* component = obj.addComponent(*info);
+        PendingFields pending{component, c.fields};
+        if (auto en = pending.fields.find("enabled"); en != pending.fields.end()) {
+            const auto enabled = en->second.boolean();
+            if (!enabled) {
+                failWithLast(path, c.typeName + ".enabled");
+                return false;
+            }
+            component->m_enabled = *enabled;
+            pending.fields.erase(en);
+        }
+        m_pending.push_back(std::move(pending));
+    }
+    return true;
 }
 
 bool SceneBuilder::setFields(const PendingFields& pending) {
     Component& c = *pending.component;
     BuildContext ctx(c.object(), m_target, m_runtime);
-    for (auto it = pending.entry.begin(); it != pending.entry.end(); ++it) {
-        const std::string& key = it.key();
-        if (key == "type" || key == "enabled" || key == "$file") continue;
-        const std::string where = pending.file + ": " + c.object().path() + ": " + c.type().name() + "." + key + ": ";
-        const Field* field = c.type().findField(key);
-        if (!field) {
-            fail(where + "unknown field");
+    for (const auto& [key, value] : pending.fields) {
+        const std::string label = c.object().path();
+        const std::string field = c.type().name() + "." + key + ": ";
+        const Field* info = c.type().findField(key);
+        if (!info) {
+            failAt(value.whereKey(), label, field + "unknown field");
             return false;
         }
-        if (auto e = field->read(c, it.value(), ctx)) {
-            fail(where + *e);
+        FieldError e;
+        try {
+            e = info->read(c, value.json(), ctx);
+        } catch (const std::exception& ex) {
+            e = std::string("could not be read: ") + ex.what();
+        }
+        if (e) {
+            failAt(value.where(), label, field + *e);
             return false;
         }
     }

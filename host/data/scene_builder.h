@@ -5,9 +5,9 @@
 //   {"name", "tag", "layer" (name or number), "active", "position", "rotation" (Euler
 //    degrees), "scale", "components": [{"type": "Name", "enabled": bool, field: value}],
 //    "children": [object, ...], "use": "templates/x.json"}
-// "use" starts from a template file (one object); the entry's own keys override it, a
-// component whose type the template already has sets that component's fields, other
-// components and children are added.
+// "use" starts from a template file (one object, a path inside the content folder); the
+// entry's own keys override it, a component whose type the template already has sets that
+// component's fields, other components and children are added.
 // References are paths: "/Abs/Path" from the scene's roots; "Rel/Path" and "../X" from the
 // object that holds the component ("../X" on a root object reaches the other roots); with
 // "#Type" for a component.
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "host/data/json_file.h"
 
 namespace host {
 
@@ -34,7 +34,7 @@ public:
     /// A builder for the scene in `file`, named `sceneName`.
     SceneBuilder(Runtime& runtime, std::string sceneName, std::filesystem::path file);
     /// A builder for one template's object tree, to be placed in `target` (whose objects
-    /// absolute references reach).
+    /// absolute references reach). A file outside the content folder is refused.
     SceneBuilder(Runtime& runtime, const std::filesystem::path& templateFile, Scene& target);
     ~SceneBuilder();
 
@@ -44,7 +44,8 @@ public:
     /// 0 to 1 of the build.
     [[nodiscard]] float progress() const;
     [[nodiscard]] bool failed() const { return !m_error.empty(); }
-    /// "file: /Object/Path: Type.field: what is wrong".
+    /// "file:line:column: /Object/Path: Type.field: what is wrong". Where an entry's name is
+    /// not known yet, its JSON pointer in the file stands for the object path.
     [[nodiscard]] const std::string& error() const { return m_error; }
     /// The built scene (scene builders) once finished without error.
     std::unique_ptr<Scene> takeScene();
@@ -52,19 +53,34 @@ public:
     std::unique_ptr<SceneObject> takeObject();
 
 private:
+    // A component after templates: the fields of every entry of its type, later ones winning.
+    struct ComponentSpec {
+        JsonView entry;        // its first entry, where errors about the component point
+        std::string typeName;  // empty when "type" is missing or no text
+        std::map<std::string, JsonView> fields;
+    };
+    // An object entry after templates. Every value keeps the file and place it came from.
+    struct ObjectSpec {
+        std::map<std::string, JsonView> keys;  // all but "use", "components" and "children"
+        std::vector<ComponentSpec> components;
+        std::vector<JsonView> children;
+    };
     struct PendingFields {
         Component* component;
-        nlohmann::json entry;
-        std::string file;
+        std::map<std::string, JsonView> fields;
     };
 
     bool parse();
-    [[nodiscard]] const nlohmann::json* loadTemplate(const std::string& path, const std::string& from, std::string& file);
-    bool expand(const nlohmann::json& entry, const std::string& file, nlohmann::json& out, std::string& outFile, int depth);
-    std::unique_ptr<SceneObject> createTree(const nlohmann::json& entry, const std::string& file, SceneObject* parent,
-                                            const std::string& parentPath);
+    [[nodiscard]] const JsonFile* loadTemplate(const JsonView& use, const std::string& label);
+    bool expand(const JsonView& entry, const std::string& parentPath, ObjectSpec& out, int depth);
+    std::unique_ptr<SceneObject> createTree(const JsonView& entry, SceneObject* parent, const std::string& parentPath);
+    bool addComponents(SceneObject& obj, const ObjectSpec& spec, const std::string& path);
     bool setFields(const PendingFields& pending);
     void fail(std::string message);
+    /// Fails with "where: label: what" (the label left out when empty).
+    void failAt(const std::string& where, const std::string& label, const std::string& what);
+    /// Fails with the error a JsonView getter just recorded, told under `label`.
+    void failWithLast(const std::string& label, const std::string& field);
 
     Runtime& m_runtime;
     std::filesystem::path m_file;
@@ -76,11 +92,14 @@ private:
 
     enum class Stage { Parse, Objects, Fields, Done };
     Stage m_stage = Stage::Parse;
-    nlohmann::json m_roots;
+    // Views point into these files: they live as long as the builder.
+    JsonFile m_document;
+    std::map<std::string, JsonFile> m_templates;  // by their path in the content folder
+    JsonErrors m_jsonErrors;
+    std::vector<JsonView> m_roots;
     std::size_t m_nextRoot = 0;
     std::vector<PendingFields> m_pending;
     std::size_t m_nextPending = 0;
-    std::map<std::string, nlohmann::json> m_templates;
     std::string m_error;
 };
 

@@ -1,16 +1,6 @@
 #include "host/data/xml.h"
 
 namespace host {
-namespace {
-
-void appendText(pugi::xml_node node, std::string& out) {
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) out += child.value();
-        else if (child.type() == pugi::node_element) appendText(child, out);
-    }
-}
-
-}  // namespace
 
 std::string XmlElement::name() const { return m_node.name(); }
 
@@ -28,7 +18,22 @@ std::optional<XmlElement> XmlElement::child(std::string_view name) const {
 
 std::string XmlElement::innerText() const {
     std::string out;
-    appendText(m_node, out);
+    // Walks the links instead of recursing: a feed can nest elements as deep as its size
+    // allows, far deeper than the stack.
+    pugi::xml_node node = m_node.first_child();
+    while (node) {
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata) out += node.value();
+        if (type == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (!node.next_sibling()) {
+            node = node.parent();
+            if (node == m_node) return out;
+        }
+        node = node.next_sibling();
+    }
     return out;
 }
 

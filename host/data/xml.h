@@ -1,5 +1,6 @@
 #pragma once
 // Reading XML documents (feeds): parse once, then select elements by a path of names.
+// Nothing here recurses, so a document may nest as deep as its size allows.
 
 #include <memory>
 #include <optional>

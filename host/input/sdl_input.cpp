@@ -42,86 +42,130 @@ std::string lower(std::string text) {
     return text;
 }
 
-// Parse failures travel as exceptions inside fromJson only; callers get an error text.
-struct BadMapping {
-    std::string what;
-};
-
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
-std::vector<std::string> keyList(const nlohmann::json& owner, const char* field, const std::string& where) {
-    std::vector<std::string> keys;
-    if (!owner.contains(field)) return keys;
-    const nlohmann::json& list = owner[field];
-    if (!list.is_array()) throw BadMapping{where + ": " + field + " is not a list"};
-    for (const nlohmann::json& k : list) {
-        if (!k.is_string()) throw BadMapping{where + ": " + field + " holds a non-text key"};
-        const std::string name = lower(k.get<std::string>());
-        if (SDL_GetKeyFromName(name.c_str()) == SDLK_UNKNOWN) throw BadMapping{where + ": unknown key " + inQuotes(name)};
-        keys.push_back(name);
-    }
-    return keys;
-}
+// Reads a mapping, stopping at its first problem: one bad binding and the whole file gives
+// way to the defaults, so a player never plays with half of their controls.
+class MappingReader {
+public:
+    /// "file:line:column: what" of the first problem (without a file: "what").
+    std::string error;
 
-const nlohmann::json& listField(const nlohmann::json& owner, const char* field, const std::string& where) {
-    static const nlohmann::json empty = nlohmann::json::array();
-    if (!owner.contains(field)) return empty;
-    if (!owner[field].is_array()) throw BadMapping{where + ": " + field + " is not a list"};
-    return owner[field];
-}
-
-float number(const nlohmann::json& owner, const char* field, float fallback, const std::string& where) {
-    if (!owner.contains(field)) return fallback;
-    if (!owner[field].is_number()) throw BadMapping{where + ": " + field + " is not a number"};
-    return owner[field].get<float>();
-}
-
-std::string nameOf(const nlohmann::json& entry, const char* kind) {
-    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string())
-        throw BadMapping{std::string(kind) + " without a name"};
-    return entry["name"].get<std::string>();
-}
-
-InputMapping::Axis readAxis(const nlohmann::json& entry) {
-    InputMapping::Axis axis;
-    axis.name = nameOf(entry, "an axis");
-    const std::string where = "axis " + inQuotes(axis.name);
-    axis.positiveKeys = keyList(entry, "positive", where);
-    axis.negativeKeys = keyList(entry, "negative", where);
-    for (const nlohmann::json& pad : listField(entry, "gamepad", where)) {
-        if (!pad.is_object() || !pad.contains("axis") || !pad["axis"].is_string())
-            throw BadMapping{where + ": a gamepad entry without an axis"};
-        const std::string padName = pad["axis"].get<std::string>();
-        const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(padName.c_str());
-        if (a == SDL_CONTROLLER_AXIS_INVALID) throw BadMapping{where + ": unknown gamepad axis " + inQuotes(padName)};
-        axis.gamepad.push_back({a, number(pad, "scale", 1.0f, where)});
+    bool read(const JsonView& document, InputMapping& mapping) {
+        if (!document.isObject()) return fail(document, "not an object");
+        float deadZone = mapping.deadZone;
+        if (!number(document["deadZone"], "deadZone", "", deadZone)) return false;
+        mapping.deadZone = std::clamp(deadZone, 0.0f, 0.95f);
+        const JsonView axes = document["axes"];
+        const JsonView buttons = document["buttons"];
+        if (!list(axes, "axes", "") || !list(buttons, "buttons", "")) return false;
+        for (const JsonView& a : axes.items()) {
+            InputMapping::Axis axis;
+            if (!readAxis(a, axis)) return false;
+            mapping.axes.push_back(std::move(axis));
+        }
+        for (const JsonView& b : buttons.items()) {
+            InputMapping::Button button;
+            if (!readButton(b, button)) return false;
+            mapping.buttons.push_back(std::move(button));
+        }
+        return true;
     }
-    if (entry.contains("mouse")) {
-        const nlohmann::json& m = entry["mouse"];
-        if (m != "x" && m != "y") throw BadMapping{where + ": mouse is neither \"x\" nor \"y\""};
-        axis.mouse = m.get<std::string>()[0];
-        axis.mouseScale = number(entry, "scale", axis.mouseScale, where);
-    }
-    return axis;
-}
 
-InputMapping::Button readButton(const nlohmann::json& entry) {
-    InputMapping::Button button;
-    button.name = nameOf(entry, "a button");
-    const std::string where = "button " + inQuotes(button.name);
-    button.keys = keyList(entry, "keys", where);
-    for (const nlohmann::json& m : listField(entry, "mouse", where)) {
-        if (!m.is_number_integer() || m.get<int>() < 0 || m.get<int>() > 2)
-            throw BadMapping{where + ": mouse buttons are 0, 1 or 2"};
-        button.mouse.push_back(m.get<int>());
+private:
+    bool fail(const JsonView& at, const std::string& what) {
+        if (error.empty()) error = at.where().empty() ? what : at.where() + ": " + what;
+        return false;
     }
-    for (const nlohmann::json& pad : listField(entry, "gamepad", where)) {
-        const std::string padName = pad.is_string() ? pad.get<std::string>() : std::string();
-        const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(padName.c_str());
-        if (b == SDL_CONTROLLER_BUTTON_INVALID) throw BadMapping{where + ": unknown gamepad button " + inQuotes(padName)};
-        button.gamepad.push_back(b);
+    static std::string in(const std::string& where) { return where.empty() ? "" : where + ": "; }
+
+    // A missing list reads as empty.
+    bool list(const JsonView& v, const char* field, const std::string& where) {
+        return !v.exists() || v.isList() || fail(v, in(where) + field + " is not a list");
     }
-    return button;
+
+    bool number(const JsonView& v, const char* field, const std::string& where, float& out) {
+        if (!v.exists()) return true;
+        const double d = v.json().is_number() ? v.json().get<double>() : 0.0;
+        if (!v.json().is_number() || !std::isfinite(static_cast<float>(d)))
+            return fail(v, in(where) + field + " is not a number");
+        out = static_cast<float>(d);
+        return true;
+    }
+
+    bool name(const JsonView& entry, const char* kind, std::string& out) {
+        const nlohmann::json& n = entry["name"].json();
+        if (!entry.isObject() || !n.is_string()) return fail(entry, std::string(kind) + " without a name");
+        out = n.get<std::string>();
+        return true;
+    }
+
+    bool keys(const JsonView& owner, const char* field, const std::string& where, std::vector<std::string>& out) {
+        const JsonView list = owner[field];
+        if (!this->list(list, field, where)) return false;
+        for (const JsonView& k : list.items()) {
+            if (!k.json().is_string()) return fail(k, where + ": " + field + " holds a non-text key");
+            const std::string key = lower(k.json().get<std::string>());
+            if (SDL_GetKeyFromName(key.c_str()) == SDLK_UNKNOWN) return fail(k, where + ": unknown key " + inQuotes(key));
+            out.push_back(key);
+        }
+        return true;
+    }
+
+    bool readAxis(const JsonView& entry, InputMapping::Axis& axis) {
+        if (!name(entry, "an axis", axis.name)) return false;
+        const std::string where = "axis " + inQuotes(axis.name);
+        if (!keys(entry, "positive", where, axis.positiveKeys) || !keys(entry, "negative", where, axis.negativeKeys))
+            return false;
+        const JsonView pads = entry["gamepad"];
+        if (!list(pads, "gamepad", where)) return false;
+        for (const JsonView& pad : pads.items()) {
+            const nlohmann::json& padAxis = pad["axis"].json();
+            if (!pad.isObject() || !padAxis.is_string()) return fail(pad, where + ": a gamepad entry without an axis");
+            const std::string padName = padAxis.get<std::string>();
+            const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(padName.c_str());
+            if (a == SDL_CONTROLLER_AXIS_INVALID) return fail(pad["axis"], where + ": unknown gamepad axis " + inQuotes(padName));
+            float scale = 1.0f;
+            if (!number(pad["scale"], "scale", where, scale)) return false;
+            axis.gamepad.push_back({a, scale});
+        }
+        if (const JsonView m = entry["mouse"]; m.exists()) {
+            if (m.json() != "x" && m.json() != "y") return fail(m, where + ": mouse is neither \"x\" nor \"y\"");
+            axis.mouse = m.json().get_ref<const std::string&>()[0];
+            if (!number(entry["scale"], "scale", where, axis.mouseScale)) return false;
+        }
+        return true;
+    }
+
+    bool readButton(const JsonView& entry, InputMapping::Button& button) {
+        if (!name(entry, "a button", button.name)) return false;
+        const std::string where = "button " + inQuotes(button.name);
+        if (!keys(entry, "keys", where, button.keys)) return false;
+        const JsonView mouse = entry["mouse"];
+        const JsonView pads = entry["gamepad"];
+        if (!list(mouse, "mouse", where) || !list(pads, "gamepad", where)) return false;
+        for (const JsonView& m : mouse.items()) {
+            const nlohmann::json& b = m.json();
+            if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 2)
+                return fail(m, where + ": mouse buttons are 0, 1 or 2");
+            button.mouse.push_back(b.get<int>());
+        }
+        for (const JsonView& pad : pads.items()) {
+            const std::string padName = pad.json().is_string() ? pad.json().get<std::string>() : std::string();
+            const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(padName.c_str());
+            if (b == SDL_CONTROLLER_BUTTON_INVALID) return fail(pad, where + ": unknown gamepad button " + inQuotes(padName));
+            button.gamepad.push_back(b);
+        }
+        return true;
+    }
+};
+
+std::optional<InputMapping> readMapping(const JsonView& document, std::string* error) {
+    MappingReader reader;
+    InputMapping mapping;
+    if (reader.read(document, mapping)) return mapping;
+    if (error) *error = reader.error;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -131,31 +175,23 @@ std::string keyName(SDL_Keycode key) { return lower(SDL_GetKeyName(key)); }
 // ---- the mapping file ----
 
 std::optional<InputMapping> InputMapping::fromJson(const nlohmann::json& document, std::string* error) {
-    try {
-        if (!document.is_object()) throw BadMapping{"not an object"};
-        InputMapping mapping;
-        mapping.deadZone = std::clamp(number(document, "deadZone", mapping.deadZone, "deadZone"), 0.0f, 0.95f);
-        for (const nlohmann::json& a : listField(document, "axes", "axes")) mapping.axes.push_back(readAxis(a));
-        for (const nlohmann::json& b : listField(document, "buttons", "buttons")) mapping.buttons.push_back(readButton(b));
-        return mapping;
-    } catch (const BadMapping& bad) {
-        if (error) *error = bad.what;
-    } catch (const nlohmann::json::exception& e) {
-        if (error) *error = e.what();
-    }
-    return std::nullopt;
+    JsonErrors unused;
+    return readMapping(JsonView(document, "", unused), error);
 }
 
 InputMapping InputMapping::defaults() {
-    return *fromJson(nlohmann::json::parse(kDefaultMapping), nullptr);
+    const JsonFile file = parseJsonText(kDefaultMapping, "the default controls");
+    if (file.value)
+        if (auto mapping = fromJson(*file.value, nullptr)) return *mapping;
+    return {};  // the text above always reads; kept total all the same
 }
 
 InputMapping InputMapping::load(const std::filesystem::path& contentDir) {
     const JsonFile file = readJsonFile(contentDir / "config" / "input.json", "config/input.json");
     std::string error = file.error;
     if (file.value) {
-        if (auto mapping = fromJson(*file.value, &error)) return *mapping;
-        error = "config/input.json: " + error;
+        JsonErrors unused;
+        if (auto mapping = readMapping(JsonView(file, unused), &error)) return *mapping;
     }
     log(error + "; using the default controls");
     return defaults();

@@ -11,6 +11,7 @@
 
 #include "host/app/log.h"
 #include "host/app/runtime.h"
+#include "host/data/content_path.h"
 #include "host/render/camera.h"
 #include "host/render/mesh_renderer.h"
 #include "host/render/meshes.h"
@@ -443,8 +444,14 @@ Renderer::Mesh& Renderer::meshFor(const std::string& shape, bool smooth) {
 unsigned Renderer::textureFor(Runtime& runtime, const std::string& path) {
     auto [it, added] = m_textures.try_emplace(path, 0u);
     if (!added) return it->second;
+    std::string why;
+    const auto inside = pathInside(runtime.contentDir(), path, &why);
+    if (!inside) {
+        log("Texture " + path + " is refused: " + why + "; it is drawn as plain colour");
+        return 0;
+    }
     int w = 0, h = 0, channels = 0;
-    const std::string file = (runtime.contentDir() / path).string();
+    const std::string file = inside->string();
     stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
     if (!pixels) {
         log("Texture " + path + " could not be read; it is drawn as plain colour");

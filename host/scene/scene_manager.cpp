@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/app/runtime.h"
+#include "host/data/content_path.h"
 #include "host/data/json_file.h"
 #include "host/data/scene_builder.h"
 
@@ -10,7 +11,22 @@ namespace host {
 namespace {
 // Objects or components built per frame by a background load: keeps a frame short.
 constexpr std::size_t kBackgroundBudget = 64;
+
+// A scene's file: its name plus ".json", inside the scenes folder.
+std::optional<std::filesystem::path> sceneFile(const std::filesystem::path& dir, std::string_view name,
+                                               std::string* why) {
+    return pathInside(dir, std::string(name) + ".json", why);
 }
+
+// The file of a scene asked for by name; none, with a log line, when the name would leave
+// the scenes folder.
+std::optional<std::filesystem::path> askedFor(const std::filesystem::path& dir, std::string_view name) {
+    std::string why;
+    auto file = sceneFile(dir, name, &why);
+    if (!file) log("Scene \"" + std::string(name) + "\" is refused: " + why + "; nothing loaded");
+    return file;
+}
+}  // namespace
 
 SceneManager::SceneManager(Runtime& runtime, std::filesystem::path scenesDir)
     : m_runtime(runtime),
@@ -18,25 +34,50 @@ SceneManager::SceneManager(Runtime& runtime, std::filesystem::path scenesDir)
       m_active(std::make_unique<Scene>(runtime, "")),
       m_kept(std::make_unique<Scene>(runtime, "(kept across loads)")) {
     const auto listFile = m_dir / "list.json";
-    if (!std::filesystem::exists(listFile)) return;
-    JsonFile json = readJsonFile(listFile);
-    const nlohmann::json* list = json.value ? &(*json.value)["scenes"] : nullptr;
-    if (!list || !list->is_array() ||
-        !std::all_of(list->begin(), list->end(), [](const nlohmann::json& s) { return s.is_string(); })) {
-        log(json.value ? listFile.string() + ": \"scenes\" must be a list of scene names" : json.error);
+    std::error_code ec;
+    if (!std::filesystem::exists(listFile, ec)) return;
+    const JsonFile json = readJsonFile(listFile, "scenes/list.json");
+    if (!json.value) {
+        log(json.error + "; no scene list");
         return;
     }
-    for (const auto& s : *list) m_list.push_back(s.get<std::string>());
+    // The whole list or none of it: a name left out would shift every position after it.
+    JsonErrors errors;
+    const JsonView root(json, errors);
+    const JsonView list = root["scenes"];
+    std::vector<std::string> names;
+    if (root.expectObject() && list.exists() && list.expectList()) {
+        for (const JsonView& item : list.items()) {
+            const auto name = item.text();
+            if (!name) break;
+            std::string why;
+            if (!sceneFile(m_dir, *name, &why)) {
+                item.fail("scene \"" + *name + "\" is refused: " + why);
+                break;
+            }
+            names.push_back(*name);
+        }
+    } else if (root.isObject() && !list.exists()) {
+        root.fail("needs \"scenes\": a list of scene names");
+    }
+    if (!errors.empty()) {
+        log(errors.front().line() + "; no scene list");
+        return;
+    }
+    m_list = std::move(names);
 }
 
 SceneManager::~SceneManager() { unloadAll(); }
 
 bool SceneManager::knows(std::string_view name) const {
     if (std::find(m_list.begin(), m_list.end(), name) != m_list.end()) return true;
-    return std::filesystem::exists(m_dir / (std::string(name) + ".json"));
+    std::error_code ec;
+    const auto file = sceneFile(m_dir, name, nullptr);
+    return file && std::filesystem::exists(*file, ec);
 }
 
 void SceneManager::load(std::string_view name) {
+    if (!askedFor(m_dir, name)) return;
     if (!knows(name)) {
         log("Scene \"" + std::string(name) + "\" is not in the scene list; nothing loaded");
         return;
@@ -55,12 +96,17 @@ void SceneManager::load(int listPosition) {
 std::shared_ptr<SceneLoad> SceneManager::loadInBackground(std::string_view name) {
     auto op = std::make_shared<SceneLoad>();
     op->m_name = std::string(name);
+    const auto file = askedFor(m_dir, name);
+    if (!file) {
+        op->m_failed = true;
+        return op;
+    }
     if (!knows(name)) {
         log("Scene \"" + std::string(name) + "\" is not in the scene list; nothing loaded");
         op->m_failed = true;
         return op;
     }
-    op->m_builder = std::make_unique<SceneBuilder>(m_runtime, op->m_name, m_dir / (op->m_name + ".json"));
+    op->m_builder = std::make_unique<SceneBuilder>(m_runtime, op->m_name, *file);
     m_background.push_back(op);
     return op;
 }
@@ -68,7 +114,10 @@ std::shared_ptr<SceneLoad> SceneManager::loadInBackground(std::string_view name)
 void SceneManager::update() {
     if (m_pending) {
         const std::string name = *std::exchange(m_pending, std::nullopt);
-        SceneBuilder builder(m_runtime, name, m_dir / (name + ".json"));
+        // Names were checked when asked for; this keeps the build from ever leaving the folder.
+        const auto file = askedFor(m_dir, name);
+        if (!file) return;
+        SceneBuilder builder(m_runtime, name, *file);
         builder.step();
         if (builder.failed()) {
             log(builder.error());

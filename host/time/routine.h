@@ -1,9 +1,12 @@
 #pragma once
 // Timed routines: C++20 coroutines that wait in game time, real time, frames or conditions.
 
+#include <concepts>
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace host {
@@ -67,9 +70,31 @@ inline detail::WaitAwaiter seconds(double s) { return {Wait{Wait::Kind::GameSeco
 inline detail::WaitAwaiter realSeconds(double s) { return {Wait{Wait::Kind::RealSeconds, s, {}}}; }
 /// Waits exactly one frame.
 inline detail::WaitAwaiter nextFrame() { return {Wait{Wait::Kind::NextFrame, 0.0, {}}}; }
-/// Waits until `condition` holds, checked once a frame.
-inline detail::WaitAwaiter until(std::function<bool()> condition) {
-    return {Wait{Wait::Kind::Until, 0.0, std::move(condition)}};
+/// Waits until `condition` holds, checked once a frame. The condition may capture only what
+/// needs no destroying (`this`, pointers, references): g++ 12 destroys a lambda written inside
+/// a `co_await` twice, which releases a captured `shared_ptr` once too often. To wait on an
+/// object the routine shares, wait on the object itself (the overload below).
+template <class Condition>
+    requires std::predicate<Condition&>
+detail::WaitAwaiter until(Condition&& condition) {
+    static_assert(std::is_trivially_destructible_v<std::remove_cvref_t<Condition>>,
+                  "a wait's condition may capture only pointers and references; "
+                  "wait on a shared object with until(pointer) instead");
+    return {Wait{Wait::Kind::Until, 0.0, std::function<bool()>(std::forward<Condition>(condition))}};
+}
+
+/// Something a routine can wait on: it says when it has finished (a web request, say).
+template <class T>
+concept Finishing = requires(const T& thing) {
+    { thing.isDone() } -> std::convertible_to<bool>;
+};
+
+/// Waits until `thing` is done, holding a share of it for as long as the wait lasts.
+template <Finishing T>
+detail::WaitAwaiter until(std::shared_ptr<T> thing) {
+    // Built here, outside the co_await expression, so the capture is destroyed exactly once.
+    std::function<bool()> done = [held = std::move(thing)] { return !held || held->isDone(); };
+    return {Wait{Wait::Kind::Until, 0.0, std::move(done)}};
 }
 
 }  // namespace host

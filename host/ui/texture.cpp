@@ -4,14 +4,21 @@
 
 #include "host/app/log.h"
 #include "host/app/runtime.h"
+#include "host/data/content_path.h"
 
 namespace host {
 
 Texture Texture::load(const std::string& contentPath) {
     Texture t;
-    t.path = contentPath;
     Runtime* runtime = Runtime::current();
-    const std::string file = runtime ? (runtime->contentDir() / contentPath).string() : contentPath;
+    std::string why;
+    const auto inside = pathInside(runtime ? runtime->contentDir() : std::filesystem::path(), contentPath, &why);
+    if (!inside) {
+        log("Texture " + contentPath + " is refused: " + why);
+        return t;  // no path either, so nothing draws it
+    }
+    t.path = contentPath;
+    const std::string file = inside->string();
     int channels = 0;
     if (!stbi_info(file.c_str(), &t.width, &t.height, &channels)) {
         log("Texture " + contentPath + " could not be read: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
@@ -36,9 +43,12 @@ FieldError FieldCodec<Texture>::read(const nlohmann::json& j, Texture& out, cons
         out = {};
         return {};
     }
-    if (!j.is_string()) return "expected a texture path, got " + j.dump();
-    out = Texture::load(j.get<std::string>());
-    if (!out.valid()) return "texture \"" + j.get<std::string>() + "\" could not be read";
+    if (!j.is_string()) return "expected a texture path, got " + detail::shown(j);
+    const std::string& path = j.get_ref<const std::string&>();
+    std::string why;
+    if (!pathInside({}, path, &why)) return "texture \"" + path + "\" is refused: " + why;
+    out = Texture::load(path);
+    if (!out.valid()) return "texture \"" + path + "\" could not be read";
     return {};
 }
 

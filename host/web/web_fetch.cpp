@@ -1,21 +1,22 @@
 #include "host/web/web_fetch.h"
 
 #include <curl/curl.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cmath>
 #include <mutex>
+#include <optional>
+
+#include "host/data/content_path.h"
+#include "host/web/detail/local_file.h"
+#include "host/web/detail/web_worker.h"
 
 namespace host {
 namespace {
 
 // Progress below 1 until the request has finished well, so "exactly 1" always means complete.
 constexpr double kRunningProgressCap = 0.999;
-// A thumbnail-sized download can still announce a huge picture; refuse before decoding it.
-constexpr long long kMaxImagePixels = 4096LL * 4096LL;
 
 bool isAllowedConfiguredScheme(const std::string& scheme) {
     return scheme == "https" || scheme == "http" || scheme == "file";
@@ -48,27 +49,8 @@ void initCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Decodes `body` into `out`; the reason it could not, or empty.
-std::string decodeImage(const std::string& body, const std::string& name, Texture& out) {
-    if (body.size() > static_cast<std::size_t>(INT_MAX)) return "too large to decode";
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(body.data());
-    const int length = static_cast<int>(body.size());
-    const auto undecodable = [] {
-        const char* reason = stbi_failure_reason();
-        return std::string("could not be decoded: ") + (reason ? reason : "unknown format");
-    };
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    if (!stbi_info_from_memory(bytes, length, &width, &height, &channels)) return undecodable();
-    if (static_cast<long long>(width) * height > kMaxImagePixels)
-        return "too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
-    if (!pixels) return undecodable();
-    std::vector<unsigned char> rgba(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-    stbi_image_free(pixels);
-    out = Texture::fromPixels(name, width, height, std::move(rgba));
-    return out.valid() ? std::string() : "could not be decoded: empty picture";
+std::string tooLargeError(const std::string& address, std::size_t maxBytes) {
+    return "response from " + address + " too large: more than " + std::to_string(maxBytes) + " bytes";
 }
 
 // ---- addresses ----
@@ -181,7 +163,7 @@ std::string resolveWebAddress(const std::string& base, const std::string& addres
     return joinAddress(b, normalisedTail(merged, address));
 }
 
-// ---- transfers ----
+// ---- requests ----
 
 struct WebFetch::Transfer {
     CURL* easy = nullptr;
@@ -203,12 +185,21 @@ struct WebFetch::Transfer {
     }
 };
 
+struct WebFetch::Work {
+    std::shared_ptr<WebRequest> request;
+    std::shared_ptr<detail::WebJob> job;
+    bool handedOver = false;
+};
+
 WebFetch::WebFetch(WebLimits limits) : m_limits(limits) {
     initCurlOnce();
     m_multi = curl_multi_init();
 }
 
 WebFetch::~WebFetch() {
+    // The worker first: it lets go of every job, and the jobs' files close with them.
+    m_worker.reset();
+    m_work.clear();
     for (const auto& t : m_transfers) {
         curl_multi_remove_handle(static_cast<CURLM*>(m_multi), t->easy);
         curl_easy_cleanup(t->easy);
@@ -225,7 +216,7 @@ std::shared_ptr<WebRequest> WebFetch::fetchImage(const std::string& address, con
     return start(WebRequest::Kind::Image, address, source);
 }
 
-std::size_t WebFetch::activeCount() const { return m_transfers.size(); }
+std::size_t WebFetch::activeCount() const { return m_transfers.size() + m_work.size(); }
 
 std::shared_ptr<WebRequest> WebFetch::start(WebRequest::Kind kind, const std::string& address, const WebSource& source) {
     auto request = std::make_shared<WebRequest>();
@@ -238,27 +229,60 @@ std::shared_ptr<WebRequest> WebFetch::start(WebRequest::Kind kind, const std::st
 
     const std::string given = trimWebAddress(address);
     const bool relative = webScheme(given).empty();
-    request->m_address = withEncodedSpaces(source.isConfigured() ? given : resolveWebAddress(source.documentAddress(), given));
+    const std::string document = trimWebAddress(source.documentAddress());
+    std::optional<std::filesystem::path> path;
+    if (!source.isConfigured() && relative && webScheme(document) == "file") {
+        // Resolved as a path, not as an address: "../" must not climb out of the local
+        // document's folder, where a web address would just stop at the root.
+        std::string why = "the document is not a local file";
+        if (const std::optional<std::filesystem::path> at = detail::localFilePath(document))
+            path = pathInside(at->parent_path(), detail::relativeFilePath(given), &why);
+        if (!path) return fail("address not allowed: \"" + printable(given) + "\" (" + why + ")");
+        request->m_address = detail::localFileAddress(*path);
+    } else {
+        request->m_address = withEncodedSpaces(source.isConfigured() ? given : resolveWebAddress(document, given));
+    }
     const std::string scheme = webScheme(request->m_address);
-    // A document may only name remote addresses; a relative one keeps the document's own
-    // scheme, so the shipped local feed can still point next to itself.
-    const bool allowed = source.isConfigured() ? isAllowedConfiguredScheme(scheme)
-                                               : isRemoteScheme(scheme) || (relative && scheme == "file");
-    if (!allowed || hasControlCharacters(request->m_address)) return fail("address not allowed: \"" + printable(given) + "\"");
-    if (!m_multi) return fail("web fetch unavailable: could not start the transfer engine");
+    // A document may only name remote addresses, or the files next to a local document.
+    const bool allowed = source.isConfigured() ? isAllowedConfiguredScheme(scheme) : isRemoteScheme(scheme) || path;
+    if (scheme == "file" && !path) path = detail::localFilePath(request->m_address);
+    if (!allowed || (scheme == "file" && !path) || hasControlCharacters(request->m_address))
+        return fail("address not allowed: \"" + printable(given) + "\"");
 
+    std::string problem = scheme == "file" ? startLocal(request, *path) : startTransfer(request);
+    if (!problem.empty()) return fail(std::move(problem));
+    return request;
+}
+
+std::string WebFetch::startLocal(const std::shared_ptr<WebRequest>& request, const std::filesystem::path& path) {
+    // Opening and looking at the file cannot block; the reading waits for the worker.
+    detail::OpenedFile opened = detail::openRegularFile(path);
+    if (!opened.problem.empty()) return request->m_address + " " + opened.problem;
+    if (opened.size > m_limits.maxBytes) return tooLargeError(request->m_address, m_limits.maxBytes);
+    auto job = std::make_shared<detail::WebJob>();
+    job->address = request->m_address;
+    job->file = std::move(opened.file);
+    job->maxBytes = m_limits.maxBytes;
+    job->decode = request->m_kind == WebRequest::Kind::Image;
+    job->maxPictureSide = m_limits.maxPictureSide;
+    m_work.push_back(std::make_unique<Work>(Work{request, std::move(job)}));
+    return {};
+}
+
+std::string WebFetch::startTransfer(const std::shared_ptr<WebRequest>& request) {
+    if (!m_multi) return "web fetch unavailable: could not start the transfer engine";
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;
     transfer->maxBytes = m_limits.maxBytes;
     transfer->easy = curl_easy_init();
-    if (!transfer->easy) return fail("web fetch unavailable: could not start a transfer");
+    if (!transfer->easy) return "web fetch unavailable: could not start a transfer";
     CURL* easy = transfer->easy;
     curl_easy_setopt(easy, CURLOPT_URL, request->m_address.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // curl enforces the same allow-list, so nothing it parses differently can slip past; a
     // redirect can never leave the web.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, scheme == "file" ? "file" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, m_limits.maxRedirects)));
@@ -271,10 +295,10 @@ std::shared_ptr<WebRequest> WebFetch::start(WebRequest::Kind kind, const std::st
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Reefguard");
     if (curl_multi_add_handle(static_cast<CURLM*>(m_multi), easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
-        return fail("web fetch unavailable: could not queue the transfer");
+        return "web fetch unavailable: could not queue the transfer";
     }
     m_transfers.push_back(std::move(transfer));
-    return request;
+    return {};
 }
 
 void WebFetch::update() {
@@ -286,8 +310,13 @@ void WebFetch::update() {
         curl_easy_cleanup(t->easy);
         return true;
     });
-    if (m_transfers.empty()) return;
+    collectWork();
+    if (!m_transfers.empty()) stepTransfers();
+    handOverWork();
+}
 
+void WebFetch::stepTransfers() {
+    auto* multi = static_cast<CURLM*>(m_multi);
     int running = 0;
     curl_multi_perform(multi, &running);
 
@@ -296,7 +325,9 @@ void WebFetch::update() {
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left))
         if (message->msg == CURLMSG_DONE) ended.emplace_back(message->easy_handle, message->data.result);
-    for (const auto& [easy, result] : ended) {
+    for (const auto& message : ended) {
+        CURL* const easy = message.first;
+        const CURLcode result = message.second;
         auto it = std::find_if(m_transfers.begin(), m_transfers.end(), [easy](const auto& t) { return t->easy == easy; });
         if (it == m_transfers.end()) continue;
         finish(**it, result);
@@ -318,33 +349,79 @@ void WebFetch::finish(Transfer& transfer, int curlResult) {
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     request.m_status = static_cast<int>(status);
-    request.m_done = true;
     request.m_progress = std::min(request.m_progress, kRunningProgressCap);
+    const auto failWith = [&request](std::string error) {
+        request.m_error = std::move(error);
+        request.m_done = true;
+    };
 
     const auto result = static_cast<CURLcode>(curlResult);
-    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-        request.m_error = "response from " + request.m_address + " too large: more than " +
-                          std::to_string(transfer.maxBytes) + " bytes";
-        return;
-    }
-    if (result != CURLE_OK) {
-        request.m_error = transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(result);
-        return;
-    }
-    request.m_body = std::move(transfer.body);
+    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        return failWith(tooLargeError(request.m_address, transfer.maxBytes));
+    if (result != CURLE_OK) return failWith(transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(result));
     if (status >= 400) {
-        request.m_error = "HTTP " + std::to_string(status) + " from " + request.m_address;
-        return;
+        request.m_body = std::move(transfer.body);
+        return failWith("HTTP " + std::to_string(status) + " from " + request.m_address);
     }
 
     if (request.m_kind == WebRequest::Kind::Image) {
-        std::string problem = decodeImage(request.m_body, request.m_address, request.m_texture);
-        if (!problem.empty()) {
-            request.m_error = "image from " + request.m_address + " " + problem;
-            return;
-        }
+        auto job = std::make_shared<detail::WebJob>();
+        job->address = request.m_address;
+        job->body = std::move(transfer.body);
+        job->decode = true;
+        job->maxPictureSide = m_limits.maxPictureSide;
+        m_work.push_back(std::make_unique<Work>(Work{transfer.request, std::move(job)}));
+        return;
     }
+    request.m_body = std::move(transfer.body);
     request.m_progress = 1.0;
+    request.m_done = true;
+}
+
+void WebFetch::collectWork() {
+    std::erase_if(m_work, [](const std::unique_ptr<Work>& work) {
+        detail::WebJob& job = *work->job;
+        if (work->request.use_count() == 1) {
+            // Nobody waits for it: the worker skips it, or lets it go when it is done.
+            job.cancelled.store(true, std::memory_order_relaxed);
+            return true;
+        }
+        if (!work->handedOver || !job.finished.load(std::memory_order_acquire)) return false;
+
+        WebRequest& request = *work->request;
+        request.m_done = true;
+        if (job.tooLarge) {
+            request.m_error = tooLargeError(request.m_address, job.maxBytes);
+            return true;
+        }
+        request.m_body = std::move(job.body);
+        if (!job.error.empty()) {
+            request.m_error = std::move(job.error);
+            return true;
+        }
+        if (request.m_kind == WebRequest::Kind::Image) {
+            // Here, not on the worker: each picture in memory takes a name from a counter.
+            request.m_texture = Texture::fromPixels(request.m_address, job.width, job.height, std::move(job.rgba));
+            if (!request.m_texture.valid()) {
+                request.m_error = "image from " + request.m_address + " could not be decoded: empty picture";
+                return true;
+            }
+        }
+        request.m_progress = 1.0;
+        return true;
+    });
+}
+
+void WebFetch::handOverWork() {
+    std::erase_if(m_work, [this](const std::unique_ptr<Work>& work) {
+        if (work->handedOver) return false;
+        if (!m_worker) m_worker = std::make_unique<detail::WebWorker>();
+        work->handedOver = m_worker->push(work->job);
+        if (work->handedOver) return false;
+        work->request->m_done = true;
+        work->request->m_error = "web fetch unavailable: could not start the worker thread";
+        return true;
+    });
 }
 
 }  // namespace host

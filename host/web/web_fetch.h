@@ -1,9 +1,11 @@
 #pragma once
 // Web fetches on the main thread: transfers move on a little every frame (update() never
 // waits on the network), and a routine waits on a request with
-// `co_await until([r] { return r->isDone(); })`.
+// `co_await until(request)`. Local files are read, and pictures decoded, on a worker thread
+// of the fetch, so no frame waits on a disk or a decoder either.
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,10 @@
 #include "host/ui/texture.h"
 
 namespace host {
+
+namespace detail {
+class WebWorker;
+}  // namespace detail
 
 /// Limits that every transfer runs under, so a slow or hostile server cannot hold a request
 /// open or fill memory.
@@ -21,6 +27,9 @@ struct WebLimits {
     /// A response body larger than this is cut off with an error.
     std::size_t maxBytes = 4u << 20;
     int maxRedirects = 5;
+    /// A picture wider or taller than this is refused before it is decoded: thumbnails are
+    /// drawn far smaller, and a tiny file can declare a huge picture.
+    int maxPictureSide = 1024;
 };
 
 /// Where an address came from decides which schemes it may use.
@@ -30,7 +39,8 @@ public:
     static WebSource configured() { return WebSource(true, {}); }
     /// Read from a document fetched from `documentAddress`: an absolute address must be https
     /// or http; a relative one resolves against the document's address (so it keeps the
-    /// document's scheme, and a remote document can never name a local file).
+    /// document's scheme, and a remote document can never name a local file). A local
+    /// document's relative names stay inside its folder: ".." out of it, or a root, is refused.
     static WebSource readFrom(std::string documentAddress) { return WebSource(false, std::move(documentAddress)); }
 
     [[nodiscard]] bool isConfigured() const { return m_configured; }
@@ -52,7 +62,8 @@ public:
     /// Finished: with a result, or with an error.
     [[nodiscard]] bool isDone() const { return m_done; }
     /// Empty unless the request failed: refused address, network error, timeout, HTTP status
-    /// of 400 or more, too large, or (images) undecodable.
+    /// of 400 or more, too large, a local file that is not a regular file, or (images)
+    /// undecodable or larger than WebLimits::maxPictureSide.
     [[nodiscard]] const std::string& error() const { return m_error; }
     /// 0 to 1 while running (bytes received over the announced size, when announced);
     /// exactly 1 only once the request finished without error; below 1 after a failure.
@@ -76,34 +87,51 @@ private:
     Texture m_texture;
 };
 
+/// Used from the main thread only. Its worker thread reads local files and decodes pictures
+/// into jobs of its own and never touches a request.
 class WebFetch {
 public:
     explicit WebFetch(WebLimits limits = {});
+    /// Waits only for the file or picture the worker has in hand; unfinished requests stay
+    /// unfinished.
     ~WebFetch();
     WebFetch(const WebFetch&) = delete;
     WebFetch& operator=(const WebFetch&) = delete;
 
-    /// Starts a fetch. A refused address gives a request that is already done, with its
-    /// error. A request that nobody holds any more is cancelled at the next update.
+    /// Starts a fetch. A refused address (or a local file that is missing, too large or not a
+    /// regular file) gives a request that is already done, with its error. A request that
+    /// nobody holds any more is cancelled at the next update.
     std::shared_ptr<WebRequest> fetchText(const std::string& address, const WebSource& source = WebSource::configured());
     std::shared_ptr<WebRequest> fetchImage(const std::string& address, const WebSource& source = WebSource::configured());
 
-    /// Frame step: moves every transfer on without waiting and finishes the ones that ended.
+    /// Frame step: moves every transfer on without waiting and finishes the requests whose
+    /// transfer, file read or decoding ended. Work for the worker is handed over at the end of
+    /// the step, so a request that needs the worker is never done in the step that asked.
     void update();
 
     void setLimits(const WebLimits& limits) { m_limits = limits; }
     [[nodiscard]] const WebLimits& limits() const { return m_limits; }
-    /// Transfers still running.
+    /// Requests still running: transfers, and files or pictures being read or decoded.
     [[nodiscard]] std::size_t activeCount() const;
 
 private:
     struct Transfer;
+    struct Work;
     std::shared_ptr<WebRequest> start(WebRequest::Kind kind, const std::string& address, const WebSource& source);
+    // Each gives the reason the request could not start, or empty.
+    std::string startLocal(const std::shared_ptr<WebRequest>& request, const std::filesystem::path& path);
+    std::string startTransfer(const std::shared_ptr<WebRequest>& request);
+    void stepTransfers();
     void finish(Transfer& transfer, int curlResult);
+    void collectWork();
+    void handOverWork();
 
     WebLimits m_limits;
     void* m_multi = nullptr;  // CURLM*
     std::vector<std::unique_ptr<Transfer>> m_transfers;
+    // Waiting for the worker, or for the next update to hand it over.
+    std::vector<std::unique_ptr<Work>> m_work;
+    std::unique_ptr<detail::WebWorker> m_worker;
 };
 
 /// `address` resolved against `base` as a browser would ("thumbs/a.png" next to

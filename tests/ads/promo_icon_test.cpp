@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/testing/loopback_http_server.h"
@@ -68,10 +69,11 @@ std::string linkOf(int id) {
     return "https://store.example.com/store/apps/details?id=com.studio.game" + std::to_string(id);
 }
 
-std::string gameXml(const Game& g) {
+// promoText empty: "Game <id>".
+std::string gameXml(const Game& g, const std::string& promoText = "") {
     const std::string id = std::to_string(g.id);
-    return "<game id=\"" + id + "\"><promoText>Game " + id + "</promoText><thumbURL>" +
-           (g.thumb.empty() ? "thumbs/" + id + ".png" : g.thumb) + "</thumbURL><Link>" +
+    return "<game id=\"" + id + "\"><promoText>" + (promoText.empty() ? "Game " + id : promoText) +
+           "</promoText><thumbURL>" + (g.thumb.empty() ? "thumbs/" + id + ".png" : g.thumb) + "</thumbURL><Link>" +
            (g.link.empty() ? linkOf(g.id) : g.link) + "</Link></game>";
 }
 
@@ -89,21 +91,36 @@ std::vector<Game> gamesUpTo(int n) {
     return games;
 }
 
-// An icon in a small scene, its feed and thumbnails on a loopback server. The server outlives
-// the harness, so requests still in flight end with the run.
+enum class FeedAt {
+    Server,
+    // content/promo/feed.xml, with its thumbnails beside it and a picture outside its folder.
+    LocalFile,
+};
+
+// An icon in a small scene, its feed and thumbnails on a loopback server (or in the content
+// folder). The server outlives the harness, so requests still in flight end with the run.
 struct IconRun {
-    IconRun() : h(testsupport::gameOptions()) {
+    explicit IconRun(FeedAt at = FeedAt::Server) : h(testsupport::gameOptions()), local(at == FeedAt::LocalFile) {
         const std::string png = testsupport::shippedContent("promo/thumbs/tide_runner.png");
-        for (int id = 1; id <= 5; ++id) server.serveText("/thumbs/" + std::to_string(id) + ".png", png, "image/png");
+        for (int id = 1; id <= 5; ++id) {
+            server.serveText("/thumbs/" + std::to_string(id) + ".png", png, "image/png");
+            if (local) h.writeContent("promo/thumbs/" + std::to_string(id) + ".png", png);
+        }
+        if (local) h.writeContent("secret.png", png);
+        const std::string feed = local ? "file://" + feedFile().string() : server.url("/feed.xml");
         h.writeContent("scenes/Promo.json", R"({"objects": [{"name": "Icon",
             "components": [{"type": "FadeGroup"}, {"type": "PromoIcon", "gameName": "Caption#Text",
                             "promoImage": "Thumb#RawImage", "crossPromoXMLUrlWeb": ")" +
-                                                server.url("/feed.xml") + R"("}],
+                                                feed + R"("}],
             "children": [{"name": "Thumb", "components": [{"type": "RawImage"}]},
                          {"name": "Caption", "components": [{"type": "Text"}]}]}]})");
     }
 
-    void serveFeed(const std::string& xml) { server.serveText("/feed.xml", xml, "application/xml"); }
+    std::filesystem::path feedFile() const { return h.contentDir() / "promo" / "feed.xml"; }
+    void serveFeed(const std::string& xml) {
+        if (local) h.writeContent("promo/feed.xml", xml);
+        else server.serveText("/feed.xml", xml, "application/xml");
+    }
     // The icon's first frame starts its feed.
     void start() { ASSERT_TRUE(h.loadScene("Promo")) << (h.log().empty() ? "" : h.log().back()); }
 
@@ -120,6 +137,7 @@ struct IconRun {
 
     LoopbackHttpServer server;
     Harness h;
+    bool local;
 };
 
 TEST(PromoIcon, RotationAdvancesOneGamePerFeed) {
@@ -267,6 +285,21 @@ TEST(PromoIcon, BadFeedIsLoggedAndLeavesNoIcon) {
          "ICON feed error: game 1 has no Link", true},
         {"bad game after the picked one", "<games><count id=\"2\"/>" + games + "<game id=\"1.5\"/></games>",
          "ICON feed error: game id \"1.5\" is not a 16-bit whole number", true},
+        {"count id too long", "<games><count id=\"" + std::string(32, '0') + "2\"/>" + games + "</games>",
+         "ICON feed error: a count id is 33 bytes long, more than 32", false},
+        {"game id too long",
+         "<games><count id=\"2\"/><game id=\"" + std::string(39, '0') + "1\"/>" + games + "</games>",
+         "ICON feed error: a game id is 40 bytes long, more than 32", true},
+        {"picked promoText too long",
+         "<games><count id=\"2\"/>" + gameXml({1, "", ""}, std::string(257, 'x')) + "</games>",
+         "ICON feed error: game 1 promoText is 257 bytes long, more than 256", true},
+        {"picked thumbURL too long",
+         "<games><count id=\"2\"/>" + gameXml({1, "", "thumbs/1.png?" + std::string(2036, 'x')}) + "</games>",
+         "ICON feed error: game 1 thumbURL is 2049 bytes long, more than 2048", true},
+        {"picked Link too long",
+         "<games><count id=\"2\"/>" + gameXml({1, linkOf(1) + "&" + std::string(2048 - linkOf(1).size(), 'x'), ""}) +
+             "</games>",
+         "ICON feed error: game 1 Link is 2049 bytes long, more than 2048", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,6 +317,82 @@ TEST(PromoIcon, BadFeedIsLoggedAndLeavesNoIcon) {
         ASSERT_TRUE(run.waitVisible());
         EXPECT_EQ(run.caption().text, c.rotationAdvanced ? "Game 2" : "Game 1");
     }
+}
+
+TEST(PromoIcon, FieldsUpToTheirLimitsAreKept) {
+    IconRun run;
+    const std::string text(256, 'T');
+    const std::string thumb = "thumbs/1.png?" + std::string(2048 - 13, 'q');
+    const std::string link = linkOf(1) + "&" + std::string(2047 - linkOf(1).size(), 'l');
+    run.serveFeed("<games><count id=\"" + std::string(31, '0') + "2\"/>" + gameXml({1, link, thumb}, text) +
+                  gameXml({2, "", ""}) + "</games>");
+    run.start();
+    ASSERT_TRUE(run.waitVisible()) << (run.h.log().empty() ? "" : run.h.log().back());
+    EXPECT_EQ(run.caption().text, text);
+    EXPECT_EQ(run.icon().thumbURL, thumb);
+    run.click();
+    EXPECT_EQ(run.h.opener().opened(), std::vector<std::string>{link});
+    EXPECT_FALSE(loggedStartingWith(run.h, "ICON feed error: "));
+}
+
+TEST(PromoIcon, ADeeplyNestedFeedIsReadWithoutCrashing) {
+    // 100,000 levels: 700 KB, well inside the size limit, far deeper than any stack.
+    std::string nested;
+    for (int i = 0; i < 100000; ++i) nested += "<b>";
+    nested += "Rescue";
+    for (int i = 0; i < 100000; ++i) nested += "</b>";
+    IconRun run;
+    run.serveFeed("<games><count id=\"2\"/>" + gameXml({1, "", ""}, "Reef " + nested) + "</games>");
+    run.start();
+    ASSERT_TRUE(run.waitVisible()) << (run.h.log().empty() ? "" : run.h.log().back());
+    EXPECT_EQ(run.caption().text, "Reef Rescue");
+}
+
+TEST(PromoIcon, ALocalFeedsThumbnailsStayInItsFolder) {
+    struct Case {
+        std::string thumb;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"thumbs/2.png", true},
+        {"./thumbs/../thumbs/2.png", true},
+        {"../secret.png", false},
+        {"thumbs/../../secret.png", false},
+        {"%2E%2E/secret.png", false},
+        {"<content>/secret.png", false},  // the absolute path of the run's content folder
+    };
+    const std::string content = "<content>";
+    for (const Case& given : cases) {
+        IconRun run(FeedAt::LocalFile);
+        Case c = given;
+        if (c.thumb.rfind(content, 0) == 0) c.thumb.replace(0, content.size(), run.h.contentDir().string());
+        SCOPED_TRACE(c.thumb);
+        run.serveFeed(feedXml(3, {{1, "", c.thumb}}));
+        run.start();
+        if (c.shown) {
+            ASSERT_TRUE(run.waitVisible()) << (run.h.log().empty() ? "" : run.h.log().back());
+            EXPECT_EQ(run.thumb().texture().width, 256);
+            continue;
+        }
+        ASSERT_TRUE(stepUntil(run.h, [&] { return loggedStartingWith(run.h, "ICON thumb error: "); }));
+        EXPECT_TRUE(loggedStartingWith(run.h, "ICON thumb error: address not allowed: \"" + c.thumb + "\""))
+            << run.h.log().back();
+        stepFor(run.h, 50ms);
+        EXPECT_EQ(run.alpha(), 0.0f);
+        EXPECT_FALSE(run.thumb().texture().valid());
+    }
+}
+
+TEST(PromoIcon, ALocalFeedThatIsAPipeGivesOneErrorWhileFramesGoOn) {
+    IconRun run(FeedAt::LocalFile);
+    std::filesystem::create_directories(run.feedFile().parent_path());
+    ASSERT_EQ(::mkfifo(run.feedFile().c_str(), 0600), 0);
+    run.start();
+    ASSERT_TRUE(stepUntil(run.h, [&] { return loggedStartingWith(run.h, "ICON ERROR: "); }));
+    EXPECT_NE(run.h.log().back().find("is a pipe, not a file"), std::string::npos) << run.h.log().back();
+    run.h.step(10);
+    EXPECT_EQ(countStartingWith(run.h, "ICON"), 1);
+    EXPECT_EQ(run.alpha(), 0.0f);
 }
 
 TEST(PromoIcon, MissingThumbnailKeepsTheIconHiddenButTheClickStillWorks) {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "host/prefs/preference_store.h"
 #include "support/game_harness.h"
@@ -116,3 +122,46 @@ TEST(Preferences, ResetEmptiesTheWholeStore) {
 }
 
 }  // namespace
+
+// An older save file that another program holds locked as the game starts cannot be read:
+// the run plays on defaults, and once the file opens the saved progress stands and the
+// record shows it (a won level 1 must not turn ten unlocked levels into two).
+TEST(Preferences, ASaveFileThatOpensLateBringsBackTheSavedProgress) {
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("reefguard-late-open-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    const std::string file = (data / "preferences.sqlite").string();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA journal_mode=DELETE;"
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                           "INSERT INTO prefs VALUES('levelUnlock', 10); BEGIN EXCLUSIVE",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        host::testing::HarnessOptions o = testsupport::gameOptions();
+        o.dataDir = data;
+        Harness h(o);
+        EXPECT_EQ(Preferences::Instance().LevelUnlock(), 1) << "unreadable: the defaults";
+        Preferences::Instance().LevelUnlock(2);
+        Preferences::Instance().Control(3);
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        for (int frame = 0; frame < 200 && Preferences::Instance().LevelUnlock() != 10; ++frame) {
+            h.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(Preferences::Instance().LevelUnlock(), 10);
+        EXPECT_EQ(Preferences::Instance().Control(), 3) << "what the file lacked comes from the run";
+        Preferences::Instance().Score(5);  // a later save keeps the restored progress
+    }
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT value FROM prefs WHERE key = 'levelUnlock'", -1, &read, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(read, 0), 10);
+    sqlite3_finalize(read);
+    sqlite3_close(other);
+    std::filesystem::remove_all(data);
+}

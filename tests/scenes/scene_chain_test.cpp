@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flow/level_selection.h"
@@ -79,7 +81,12 @@ TEST(SceneChain, AFirstStartGoesFromConsentThroughTheMenusIntoTheChosenMatch) {
 
     // The promotion icon shows the first game of the shipped feed once its thumbnail is in.
     auto* promo = h.runtime().find("/Canvas/MainMenu/PromoIcon")->getComponent<host::FadeGroup>();
-    for (int frame = 0; frame < 120 && promo->alpha < 1.0f; ++frame) h.step();
+    // The feed and its picture are read off the frame: frames go on in real time meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (promo->alpha < 1.0f && std::chrono::steady_clock::now() < deadline) {
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(promo->alpha, 1.0f);
     const auto* caption = h.runtime().find("/Canvas/MainMenu/PromoIcon/Face/Caption")->getComponent<host::Text>();
     EXPECT_EQ(caption->text, "Tide Runner");

@@ -23,27 +23,29 @@ std::uint32_t LayerMatrix::row(int layer) const {
 }
 
 void LayerMatrix::loadIgnoreList(const std::filesystem::path& file, const LayerTable& names) {
-    if (!std::filesystem::exists(file)) return;
-    JsonFile json = readJsonFile(file);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    const JsonFile json = readJsonFile(file);
     if (!json.value) return;  // the layer table has already said what is wrong with the file
-    if (!json.value->is_object() || !json.value->contains("ignore")) return;
-    const nlohmann::json& list = (*json.value)["ignore"];
-    const std::string where = file.string() + ": \"ignore\"";
-    if (!list.is_array()) {
-        log(where + " must be a list of layer-name pairs; every layer collides with every layer");
+    JsonErrors errors;
+    const JsonView list = JsonView(json, errors)["ignore"];
+    if (!list.exists()) return;  // also when the file is no object, which the layer table reports
+    if (!list.isList()) {
+        log(list.where() + ": \"ignore\" must be a list of layer-name pairs; every layer collides with every layer");
         return;
     }
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const nlohmann::json& entry = list[i];
-        const std::string at = where + " entry " + std::to_string(i);
-        if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string() || !entry[1].is_string()) {
-            log(at + " must be a pair of layer names, got " + entry.dump() + "; skipped");
+    for (std::size_t i = 0; i < list.json().size(); ++i) {
+        const JsonView entry = list[i];
+        const std::string at = entry.where() + ": \"ignore\" entry " + std::to_string(i);
+        const nlohmann::json& pair = entry.json();
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+            log(at + " must be a pair of layer names, got " + jsonForMessage(pair) + "; skipped");
             continue;
         }
-        const int a = names.find(entry[0].get<std::string>());
-        const int b = names.find(entry[1].get<std::string>());
+        const int a = names.find(pair[0].get_ref<const std::string&>());
+        const int b = names.find(pair[1].get_ref<const std::string&>());
         if (a < 0 || b < 0) {
-            log(at + " names no layer \"" + entry[a < 0 ? 0 : 1].get<std::string>() + "\"; skipped");
+            log(at + " names no layer \"" + pair[a < 0 ? 0 : 1].get_ref<const std::string&>() + "\"; skipped");
             continue;
         }
         ignore(a, b);

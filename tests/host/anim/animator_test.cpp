@@ -45,7 +45,7 @@ TEST(Animator, BadTransitionsNameTheProblem) {
     h.writeContent("scenes/Bad.json", R"({"objects": [{"name": "A", "components": [{
         "type": "Animator", "transitions": [ {"to": "Jerk"} ]}]}]})");
     EXPECT_FALSE(h.loadScene("Bad"));
-    EXPECT_TRUE(h.logged("scenes/Bad.json: /A: Animator.transitions: item 0: a transition needs one \"trigger\" or one \"bool\""));
+    EXPECT_TRUE(h.logged("scenes/Bad.json:2:44: /A: Animator.transitions: item 0: a transition needs one \"trigger\" or one \"bool\""));
 }
 
 }  // namespace

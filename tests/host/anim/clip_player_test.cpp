@@ -98,4 +98,31 @@ TEST(ClipPlayer, QueuedClipStartsWhenTheLayerIsDone) {
     EXPECT_TRUE(s.h.logged("ClipPlayer on /Bow: no clip \"Nope\""));
 }
 
+// Clip data of the wrong kind is an error naming the clip, track and key, never a throw.
+TEST(ClipPlayer, BadClipDataNamesTheProblem) {
+    struct NoContext : host::FieldContext {
+        SceneObject* findObject(std::string_view) const override { return nullptr; }
+        int layerNamed(std::string_view) const override { return -1; }
+    };
+    struct Case {
+        const char* clip;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"name": "Shot", "tracks": [{"target": 5, "keys": []}]})", "clip Shot: track 0: target: expected an object path, got 5"},
+        {R"({"name": "Shot", "tracks": [{"keys": [{"time": "soon"}]}]})", "clip Shot: track 0: key 0: time: expected a number, got \"soon\""},
+        {R"({"name": "Shot", "length": 1e300})", "clip Shot: length: a number too large, got 1e+300"},
+        {R"({"name": "Shot", "layer": 1e12})", "clip Shot: layer: expected a whole number from -1000000 to 1000000"},
+        {R"({"name": "Shot", "tracks": [{"keys": [{"time": 0, "position": [0, 1e300, 0]}]}]})",
+         "clip Shot: track 0: key 0: position: item 1: a number too large, got [0,1e+300,0]"},
+        {R"({"name": "Shot", "tracks": [{"keys": [], "tagret": "x"}]})", "clip Shot: track 0: unknown track field \"tagret\""},
+        {R"({"name": 5})", "a clip needs a \"name\""},
+    };
+    for (const Case& c : cases) {
+        host::AnimationClip clip;
+        const host::FieldError e = host::FieldCodec<host::AnimationClip>::read(nlohmann::json::parse(c.clip), clip, NoContext{});
+        EXPECT_EQ(e.value_or("(read)"), c.error) << c.clip;
+    }
+}
+
 }  // namespace

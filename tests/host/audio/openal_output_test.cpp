@@ -204,6 +204,25 @@ TEST_F(OpenAlOutputTest, BadClipsAndRemovedSourcesAreQuiet) {
     EXPECT_FALSE(alIsSource(id)) << "a removed source frees its device source";
 }
 
+// A clip path may not lead out of the content folder, even to a good sound file.
+TEST_F(OpenAlOutputTest, ClipsOutsideTheContentFolderAreRefused) {
+    writeTone("../outside.wav", 0.5);
+    const std::string absolute = (h.contentDir().parent_path() / "outside.wav").string();
+    ASSERT_TRUE(std::filesystem::exists(absolute));
+    host::OpenAlOutput out;
+    host::AudioSource& speaker = source([](host::AudioSource& s) {
+        s.clip = "sounds/../../outside.wav";
+        s.playOnStart = true;
+    });
+    speaker.playOneShot(absolute);
+    frame(out);
+    frame(out);
+    EXPECT_EQ(h.loggedCount("Sound clip sounds/../../outside.wav is refused: \"..\" leaves the content folder"), 1)
+        << testing::PrintToString(h.log());
+    EXPECT_EQ(h.loggedCount("Sound clip " + absolute + " is refused: an absolute path leaves the content folder"), 1);
+    EXPECT_NE(state(out.deviceSource(speaker)), AL_PLAYING);
+}
+
 TEST_F(OpenAlOutputTest, WithoutADeviceTheGameRunsTheSameInSilence) {
     host::OpenAlOutput out({.deviceName = "no such device"});
     EXPECT_TRUE(out.silent());

@@ -100,3 +100,38 @@ TEST(XmlDocument, MalformedDocumentsSayWhatAndWhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// `levels` elements, each inside the one before, with `inner` at the bottom.
+std::string nested(int levels, const std::string& inner) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(levels) * 7 + inner.size());
+    for (int i = 0; i < levels; ++i) text += "<b>";
+    text += inner;
+    for (int i = 0; i < levels; ++i) text += "</b>";
+    return text;
+}
+
+TEST(XmlDocument, DeeplyNestedDocumentsAreReadWithoutRecursing) {
+    // A million levels would overflow any stack one frame per level deep.
+    constexpr int kLevels = 1000000;
+    const XmlDocument doc = XmlDocument::parse("<games><game id=\"1\"><promoText>Reef " + nested(kLevels, "deep") +
+                                               " end</promoText></game></games>");
+    ASSERT_TRUE(doc.ok()) << doc.error();
+    const XmlElement text = *doc.select("games/game").front().child("promoText");
+    EXPECT_EQ(text.innerText(), "Reef deep end");
+    EXPECT_EQ(doc.select("games").front().innerText(), "Reef deep end");
+}
+
+TEST(XmlDocument, InnerTextWalksSiblingsAndClimbsBackOutInOrder) {
+    const XmlDocument doc =
+        XmlDocument::parse("<r>1<a>2<b>3<c/>4</b><d><e>5</e></d>6</a><f/>7<g><h><i>8</i></h></g></r>");
+    ASSERT_TRUE(doc.ok()) << doc.error();
+    EXPECT_EQ(doc.select("r").front().innerText(), "12345678");
+    EXPECT_EQ(doc.select("r/a").front().innerText(), "23456");
+    EXPECT_EQ(doc.select("r/a/d").front().innerText(), "5");
+    EXPECT_EQ(doc.select("r/f").front().innerText(), "");
+}
+
+}  // namespace

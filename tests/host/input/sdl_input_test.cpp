@@ -177,19 +177,19 @@ TEST(SdlInputMapper, BadFileIsOneLogLineAndTheDefaults) {
     const std::vector<Case> cases = {
         {nullptr, "config/input.json: cannot be read; using the default controls"},
         {"{ \"axes\": [ ", "config/input.json:1:13: not valid JSON"},
-        {"[1, 2]", "config/input.json: not an object; using the default controls"},
-        {R"({"axes": {"name": "Vertical"}})", "config/input.json: axes: axes is not a list; using the default controls"},
+        {"[1, 2]", "config/input.json:1:1: not an object; using the default controls"},
+        {R"({"axes": {"name": "Vertical"}})", "config/input.json:1:10: axes is not a list; using the default controls"},
         {R"({"axes": [{"name": "Vertical", "positive": ["ww"]}]})",
-         "config/input.json: axis \"Vertical\": unknown key \"ww\"; using the default controls"},
+         "config/input.json:1:45: axis \"Vertical\": unknown key \"ww\"; using the default controls"},
         {R"({"axes": [{"name": "Vertical", "gamepad": [{"axis": "thumbwheel"}]}]})",
-         "config/input.json: axis \"Vertical\": unknown gamepad axis \"thumbwheel\"; using the default controls"},
+         "config/input.json:1:53: axis \"Vertical\": unknown gamepad axis \"thumbwheel\"; using the default controls"},
         {R"({"buttons": [{"name": "Fire1", "gamepad": ["z"]}]})",
-         "config/input.json: button \"Fire1\": unknown gamepad button \"z\"; using the default controls"},
+         "config/input.json:1:44: button \"Fire1\": unknown gamepad button \"z\"; using the default controls"},
         {R"({"buttons": [{"name": "Fire1", "mouse": [5]}]})",
-         "config/input.json: button \"Fire1\": mouse buttons are 0, 1 or 2; using the default controls"},
-        {R"({"buttons": [{"keys": ["space"]}]})", "config/input.json: a button without a name; using the default controls"},
+         "config/input.json:1:42: button \"Fire1\": mouse buttons are 0, 1 or 2; using the default controls"},
+        {R"({"buttons": [{"keys": ["space"]}]})", "config/input.json:1:14: a button without a name; using the default controls"},
         {R"({"axes": [{"name": "Mouse X", "mouse": "x", "scale": "fast"}]})",
-         "config/input.json: axis \"Mouse X\": scale is not a number; using the default controls"},
+         "config/input.json:1:54: axis \"Mouse X\": scale is not a number; using the default controls"},
     };
     for (const Case& c : cases) {
         host::testing::Harness h;

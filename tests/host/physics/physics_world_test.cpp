@@ -118,9 +118,9 @@ TEST(PhysicsWorld, IgnoreListStopsLayerPairsAndLogsBadEntries) {
     EXPECT_TRUE(physics.layersCollide(2, 2));
     EXPECT_FALSE(physics.layersCollide(0, 40)) << "no such layer";
     const std::string file = (h.contentDir() / "config" / "layers.json").string();
-    EXPECT_TRUE(h.logged(file + ": \"ignore\" entry 1 names no layer \"Squid\"; skipped"));
-    EXPECT_TRUE(h.logged(file + ": \"ignore\" entry 2 must be a pair of layer names, got [\"Fish\"]; skipped"));
-    EXPECT_TRUE(h.logged(file + ": \"ignore\" entry 3 must be a pair of layer names, got \"Arrow\"; skipped"));
+    EXPECT_TRUE(h.logged(file + ":2:34: \"ignore\" entry 1 names no layer \"Squid\"; skipped"));
+    EXPECT_TRUE(h.logged(file + ":2:54: \"ignore\" entry 2 must be a pair of layer names, got [\"Fish\"]; skipped"));
+    EXPECT_TRUE(h.logged(file + ":2:64: \"ignore\" entry 3 must be a pair of layer names, got \"Arrow\"; skipped"));
 
     // Two arrows fly through each other; an arrow and a default ball collide.
     auto shoot = [&](const char* name, float x, float vx, int layer) -> Moments& {

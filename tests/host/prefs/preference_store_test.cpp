@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -38,12 +41,43 @@ void rawSql(const fs::path& file, const char* sql) {
     sqlite3_close(db);
 }
 
-// A second connection that keeps the file locked for as long as it lives.
+// The first column of the first row, as text.
+std::string rawQueryText(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* query = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_prepare_v2(db, sql, -1, &query, nullptr);
+    std::string result;
+    if (sqlite3_step(query) == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return result;
+}
+
+int rawQueryInt(const fs::path& file, const char* sql) { return std::atoi(rawQueryText(file, sql).c_str()); }
+
+// Every row of the file as another program reads it, without the store.
+Values rawRows(const fs::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* query = nullptr;
+    Values rows;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &query, nullptr);
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        rows[reinterpret_cast<const char*>(sqlite3_column_text(query, 0))] = sqlite3_column_int(query, 1);
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A second connection that keeps the file locked for as long as it lives (or until it
+// runs a COMMIT).
 class LockHolder {
 public:
     LockHolder(const fs::path& file, const char* sql) {
         sqlite3_open(file.c_str(), &m_db);
-        m_ok = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_ok = run(sql);
     }
     ~LockHolder() {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -52,6 +86,7 @@ public:
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
     bool ok() const { return m_ok; }
+    bool run(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 private:
     sqlite3* m_db = nullptr;
@@ -106,6 +141,39 @@ int runKilledChild(const std::function<void()>& body) {
 
 bool killedBySigkill(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
 
+// The game's frame loop as far as the store sees it: update() about every 10 ms.
+class Frames {
+public:
+    explicit Frames(host::PreferenceStore& store) : m_store(store) {}
+
+    // Runs frames until `done` holds or `seconds` of real time pass; false on the timeout.
+    bool runUntil(const std::function<bool()>& done, double seconds) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (Clock::now() > deadline) return false;
+            const auto start = Clock::now();
+            m_store.update();
+            m_longestMs = std::max(m_longestMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            usleep(10000);
+        }
+        return true;
+    }
+    void runFor(double seconds) {
+        (void)runUntil([] { return false; }, seconds);
+    }
+    /// The longest single update() so far: a frame's share of the store's work.
+    double longestMs() const { return m_longestMs; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    host::PreferenceStore& m_store;
+    double m_longestMs = 0.0;
+};
+
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+fs::path companion(const fs::path& file, const char* suffix) { return fs::path(file) += suffix; }
+
 class PreferenceStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,11 +203,15 @@ protected:
         ASSERT_TRUE(store->flush());
     }
 
+    // The files moved aside, without the companions that went along with them.
     std::vector<fs::path> asideFiles() const {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(m_dir)) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind("prefs.db.corrupt-", 0) == 0) found.push_back(entry.path());
+            const bool companionOfOne = std::any_of(std::begin(kCompanions), std::end(kCompanions), [&](const char* c) {
+                return name.size() > std::strlen(c) && name.compare(name.size() - std::strlen(c), std::string::npos, c) == 0;
+            });
+            if (name.rfind("prefs.db.corrupt-", 0) == 0 && !companionOfOne) found.push_back(entry.path());
         }
         return found;
     }
@@ -206,6 +278,8 @@ TEST_F(PreferenceStoreTest, DeleteAllIsDurableOnlyAfterFlush) {
     EXPECT_EQ(reopened(), Values{});
 }
 
+// The save lives only in the -wal when the process dies, so this also catches a store that
+// treats the -wal left by a killed run as stale.
 TEST_F(PreferenceStoreTest, FlushedValuesSurviveAKilledProcess) {
     seed({{"a", 1}, {"gone", 5}});
     const int status = runKilledChild([&] {
@@ -213,25 +287,53 @@ TEST_F(PreferenceStoreTest, FlushedValuesSurviveAKilledProcess) {
         store->setInt("a", 2);
         store->setInt("b", 3);
         if (!store->flush()) _exit(1);
-        store->setInt("unflushed", 4);
-        store.release();  // no destructor: the process dies as it would on a kill
+        raise(SIGKILL);
     });
     ASSERT_TRUE(killedBySigkill(status)) << status;
+    ASSERT_TRUE(fs::exists(companion(file(), "-wal")));
+    const fs::path alone = m_dir / "alone.db";
+    fs::copy_file(file(), alone);
+    ASSERT_EQ(rawRows(alone), (Values{{"a", 1}, {"gone", 5}})) << "the save was not in the -wal only";
 
+    StderrCapture log;
     EXPECT_EQ(reopened(), (Values{{"a", 2}, {"b", 3}, {"gone", 5}}));
+    EXPECT_EQ(log.text(), "");
+}
+
+// A file from before the write-ahead log switches over and keeps its rows; from then on a
+// save only appends to the -wal, the one file it syncs.
+TEST_F(PreferenceStoreTest, SavesGoToTheWriteAheadLog) {
+    rawSql(file(), "PRAGMA journal_mode=DELETE; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                   "INSERT INTO prefs VALUES('level', 3)");
+    auto store = host::openSqlitePreferenceStore(file());
+    EXPECT_EQ(store->snapshot(), (Values{{"level", 3}}));
+    EXPECT_EQ(rawQueryText(file(), "PRAGMA journal_mode"), "wal");
+
+    const std::string bytesBefore = readBytes(file());
+    store->setInt("level", 4);
+    ASSERT_TRUE(store->flush());
+    EXPECT_TRUE(readBytes(file()) == bytesBefore) << "the save wrote into the file itself";
+    EXPECT_GT(fs::file_size(companion(file(), "-wal")), 0u);
+    EXPECT_EQ(rawRows(file()), (Values{{"level", 4}}));
+
+    // Closed by its last connection, the file is a single file again.
+    store.reset();
+    EXPECT_FALSE(fs::exists(companion(file(), "-wal")));
+    EXPECT_FALSE(fs::exists(companion(file(), "-shm")));
+    EXPECT_EQ(rawRows(file()), (Values{{"level", 4}}));
 }
 
 TEST_F(PreferenceStoreTest, KillDuringAnotherWritersTransactionKeepsThePreviousStateWhole) {
     Values before;
     for (int i = 0; i < 50; ++i) before["level." + std::to_string(i)] = i;
     seed(before);
-    const std::string bytesBefore = readBytes(file());
+    const auto pageSize = static_cast<std::uintmax_t>(rawQueryInt(file(), "PRAGMA page_size"));
 
     const int status = runKilledChild([&] {
         sqlite3* db = nullptr;
         if (sqlite3_open(file().c_str(), &db) != SQLITE_OK) _exit(1);
-        // A tiny cache makes SQLite write changed pages into the file before COMMIT, so the
-        // kill leaves a half-written file and a journal behind.
+        // A tiny cache makes SQLite write changed pages into the -wal before COMMIT, so the
+        // kill leaves uncommitted pages behind.
         sqlite3_exec(db, "PRAGMA cache_size=10", nullptr, nullptr, nullptr);
         if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) _exit(2);
         sqlite3_exec(db, "UPDATE prefs SET value = -1; DELETE FROM prefs WHERE key LIKE 'level.1%'", nullptr,
@@ -244,9 +346,8 @@ TEST_F(PreferenceStoreTest, KillDuringAnotherWritersTransactionKeepsThePreviousS
         }
     });
     ASSERT_TRUE(killedBySigkill(status)) << status;
-    // Make sure the kill really left work to undo, or this test proves nothing.
-    ASSERT_TRUE(fs::exists(fs::path(file()) += "-journal"));
-    ASSERT_NE(readBytes(file()), bytesBefore);
+    // Make sure the kill really left pages to ignore, or this test proves nothing.
+    ASSERT_GT(fs::file_size(companion(file(), "-wal")), 50 * pageSize);
 
     StderrCapture log;
     EXPECT_EQ(reopened(), before);
@@ -300,6 +401,8 @@ class DamagedFileTest : public PreferenceStoreTest, public ::testing::WithParamI
 TEST_P(DamagedFileTest, IsMovedAsideAndAFreshStoreStarts) {
     GetParam().make(file());
     const std::string original = readBytes(file());
+    const fs::path wal = companion(file(), "-wal");
+    const std::string originalWal = fs::exists(wal) ? readBytes(wal) : "";
 
     StderrCapture capture;
     auto store = host::openSqlitePreferenceStore(file());
@@ -311,6 +414,10 @@ TEST_P(DamagedFileTest, IsMovedAsideAndAFreshStoreStarts) {
     EXPECT_NE(log.find(file().string()), std::string::npos) << log;
     EXPECT_NE(log.find(aside[0].string()), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    // The damaged file's newest saves go along with it, not into the fresh one.
+    if (!originalWal.empty()) {
+        EXPECT_TRUE(readBytes(companion(aside[0], "-wal")) == originalWal) << "the -wal did not go along whole";
+    }
 
     EXPECT_EQ(store->snapshot(), Values{});
     store->setInt("fresh", 1);
@@ -328,17 +435,6 @@ void randomBytes(const fs::path& file) {
     std::string bytes(8192, '\0');
     for (char& byte : bytes) byte = static_cast<char>(random());
     writeBytes(file, bytes);
-}
-
-int rawQueryInt(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* query = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_prepare_v2(db, sql, -1, &query, nullptr);
-    const int result = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int(query, 0) : 0;
-    sqlite3_finalize(query);
-    sqlite3_close(db);
-    return result;
 }
 
 // Only the key index is broken: the rows still read fine, so only the check at open notices
@@ -374,6 +470,23 @@ void damagedPages(const fs::path& file) {
     writeBytes(file, bytes);
 }
 
+// A killed run left its last save in the -wal; then the file itself was overwritten.
+void damagedBesideItsWal(const fs::path& file) {
+    {
+        auto store = host::openSqlitePreferenceStore(file);
+        store->setInt("a", 1);
+    }
+    const int status = runKilledChild([&] {
+        auto store = host::openSqlitePreferenceStore(file);
+        store->setInt("a", 2);
+        if (!store->flush()) _exit(1);
+        raise(SIGKILL);
+    });
+    ASSERT_TRUE(killedBySigkill(status)) << status;
+    ASSERT_TRUE(fs::exists(companion(file, "-wal")));
+    randomBytes(file);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedFileTest,
     ::testing::Values(DamagedFile{"RandomBytes", randomBytes},
@@ -388,24 +501,36 @@ INSTANTIATE_TEST_SUITE_P(
                                       rawSql(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
                                                 "INSERT INTO prefs VALUES('a', 'loud')");
                                   }},
-                      DamagedFile{"DamagedPages", damagedPages}, DamagedFile{"DamagedIndex", damagedIndex}),
+                      DamagedFile{"DamagedPages", damagedPages}, DamagedFile{"DamagedIndex", damagedIndex},
+                      DamagedFile{"BesideItsWal", damagedBesideItsWal}),
     [](const ::testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.name); });
 
-// How another connection holds the file. A reader inside a transaction keeps its shared lock
-// until the transaction ends, which lets our BEGIN through but makes our COMMIT fail.
+double msOf(const std::function<void()>& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+long lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+// How another connection holds the file while the game saves. A reader inside a transaction
+// keeps its snapshot of the write-ahead log and lets saves through; a writer holds them up.
 struct Lock {
     const char* name;
     const char* sql;
+    bool blocksSaves;
 };
 
 class LockedFileTest : public PreferenceStoreTest, public ::testing::WithParamInterface<Lock> {};
 
-// A failed COMMIT leaves its transaction open; the reader case catches a store that forgets
-// to roll it back and so can never start the next one.
-TEST_P(LockedFileTest, FailedFlushKeepsPendingChangesForTheNextTry) {
+// A held-up save keeps its changes and says so once; a later frame writes them without the
+// game saving again, and no frame waits on the lock meanwhile.
+TEST_P(LockedFileTest, PendingChangesWaitForTheLockAndAreWrittenOnceItFrees) {
     auto store = host::openSqlitePreferenceStore(file());
     store->setInt("old", 1);
     ASSERT_TRUE(store->flush());
+    Frames frames(*store);
+    StderrCapture capture;
     {
         LockHolder other(file(), GetParam().sql);
         ASSERT_TRUE(other.ok());
@@ -413,33 +538,113 @@ TEST_P(LockedFileTest, FailedFlushKeepsPendingChangesForTheNextTry) {
 
         store->deleteAll();
         store->setInt("new", 2);
-        StderrCapture capture;
-        EXPECT_FALSE(store->flush());
-        const std::string log = capture.text();
-        EXPECT_NE(log.find(file().string()), std::string::npos) << log;
-        EXPECT_EQ(store->snapshot(), (Values{{"new", 2}}));
+        EXPECT_EQ(store->flush(), !GetParam().blocksSaves);
+        store->setInt("new", 3);
+        EXPECT_EQ(store->flush(), !GetParam().blocksSaves);
+        frames.runFor(0.7);
+        EXPECT_EQ(store->snapshot(), (Values{{"new", 3}}));
     }
-    ASSERT_TRUE(store->flush());
-    EXPECT_EQ(reopened(), (Values{{"new", 2}}));
+    EXPECT_TRUE(frames.runUntil([&] { return rawRows(file()) == Values{{"new", 3}}; }, 3.0));
+    EXPECT_LT(frames.longestMs(), 100.0) << "a frame waited on the lock";
+
+    const std::string log = capture.text();
+    if (GetParam().blocksSaves) {
+        EXPECT_EQ(lineCount(log), 2) << log;  // held up once, free again once
+        EXPECT_NE(log.find(file().string() + " is locked by another program"), std::string::npos) << log;
+        EXPECT_NE(log.find("free again"), std::string::npos) << log;
+    } else {
+        EXPECT_EQ(log, "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, LockedFileTest,
-                         ::testing::Values(Lock{"Writer", "BEGIN IMMEDIATE"},
-                                           Lock{"Reader", "BEGIN; SELECT count(*) FROM prefs"}),
+                         ::testing::Values(Lock{"Writer", "BEGIN IMMEDIATE", true},
+                                           Lock{"Reader", "BEGIN; SELECT count(*) FROM prefs", false}),
                          [](const ::testing::TestParamInfo<Lock>& info) { return std::string(info.param.name); });
 
-TEST_F(PreferenceStoreTest, FileBusyAtOpenIsLeftAloneAndTheGameRunsInMemory) {
+// The file the previous run left, locked by another program as the game starts. A file from
+// before the write-ahead log cannot even be read under that lock; one in it can.
+struct StartFile {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    bool readableWhileLocked;
+};
+
+class LockedAtStartTest : public PreferenceStoreTest, public ::testing::WithParamInterface<StartFile> {};
+
+TEST_P(LockedAtStartTest, GameRunsInMemoryAndItsProgressIsSavedOnceTheLockFrees) {
+    GetParam().make(file());
+    LockHolder other(file(), "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.ok());
+
+    StderrCapture capture;
+    auto store = host::openSqlitePreferenceStore(file());
+    EXPECT_EQ(store->hasKey("levelUnlock"), GetParam().readableWhileLocked);
+    store->setInt("progress", 10);
+    store->setInt("sound", 0);
+    EXPECT_LT(msOf([&] { EXPECT_FALSE(store->flush()); }), 100.0) << "a save waited on the lock";
+    EXPECT_EQ(store->getInt("progress", 0), 10);
+    Frames frames(*store);
+    frames.runFor(1.2);
+
+    ASSERT_TRUE(other.run("INSERT INTO prefs VALUES('otherProgram', 7);"
+                          "UPDATE prefs SET value = 5 WHERE key = 'progress'; COMMIT"));
+    EXPECT_TRUE(frames.runUntil([&] { return rawRows(file()).count("sound") == 1; }, 3.0));
+    EXPECT_LT(frames.longestMs(), 100.0) << "a frame waited on the lock";
+
+    // The run's changes win where the run had read the file; the other program's rows and the
+    // rest of the file stay. A run that could not read it played on defaults, so there the
+    // file's rows stand, the run adds only what the file lacks, and readers are told to look again.
+    const bool read = GetParam().readableWhileLocked;
+    const Values expected{{"levelUnlock", 4}, {"otherProgram", 7}, {"progress", read ? 10 : 5}, {"sound", 0}};
+    EXPECT_EQ(rawRows(file()), expected);
+    EXPECT_EQ(store->getInt("progress", 0), read ? 10 : 5);
+    EXPECT_EQ(store->generation() != 0, !read);
+    EXPECT_EQ(store->getInt("levelUnlock", 0), 4);
+    EXPECT_EQ(rawQueryText(file(), "PRAGMA journal_mode"), "wal");
+
+    const std::string log = capture.text();
+    EXPECT_EQ(lineCount(log), 2) << log;  // locked once, free again once: not a line per frame
+    EXPECT_NE(log.find(file().string() + " is locked by another program"), std::string::npos) << log;
+    EXPECT_NE(log.find("free again"), std::string::npos) << log;
+    store.reset();
+    EXPECT_EQ(rawRows(file()), expected);
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+const Values kPreviousRun{{"progress", 9}, {"levelUnlock", 4}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LockedAtStartTest,
+    ::testing::Values(StartFile{"RollbackJournal",
+                                [](const fs::path& f) {
+                                    rawSql(f, "PRAGMA journal_mode=DELETE;"
+                                              "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                                              "INSERT INTO prefs VALUES('progress', 9), ('levelUnlock', 4)");
+                                },
+                                false},
+                      StartFile{"WriteAheadLog",
+                                [](const fs::path& f) {
+                                    auto store = host::openSqlitePreferenceStore(f);
+                                    for (const auto& [key, value] : kPreviousRun) store->setInt(key, value);
+                                },
+                                true}),
+    [](const ::testing::TestParamInfo<StartFile>& info) { return std::string(info.param.name); });
+
+// The run ends before the lock frees: after a short wait the file is left as the other
+// program has it, never moved aside as if damaged.
+TEST_F(PreferenceStoreTest, FileStillLockedAtExitIsLeftAlone) {
     seed({{"progress", 9}});
     {
         LockHolder other(file(), "BEGIN EXCLUSIVE");
         ASSERT_TRUE(other.ok());
         StderrCapture capture;
         auto store = host::openSqlitePreferenceStore(file());
-        EXPECT_EQ(store->snapshot(), Values{});
         store->setInt("progress", 1);
         EXPECT_EQ(store->getInt("progress", 0), 1);
         store.reset();
-        EXPECT_NE(capture.text().find(file().string()), std::string::npos);
+        const std::string log = capture.text();
+        EXPECT_NE(log.find(file().string() + " is still locked"), std::string::npos) << log;
     }
     EXPECT_TRUE(asideFiles().empty());
     EXPECT_EQ(reopened(), (Values{{"progress", 9}}));

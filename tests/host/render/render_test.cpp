@@ -208,6 +208,24 @@ TEST_F(RenderTest, GuiTexturesAreStretchedIntoTheirRectangle) {
     EXPECT_FALSE(near(f.at(305, 145), {0, 0, 255}, 10));
 }
 
+TEST_F(RenderTest, GuiTexturesOutsideTheContentFolderAreRefused) {
+    REQUIRE_GL(start(640, 360));
+    host::FrameImage picture{2, 2, std::vector<std::uint8_t>(16, 0)};
+    for (int i = 0; i < 4; ++i) picture.rgba[i * 4 + 2] = picture.rgba[i * 4 + 3] = 255;
+    const std::filesystem::path outside = harness->contentDir().parent_path() / "blue.png";
+    ASSERT_TRUE(picture.writePng(outside));
+    harness->step();
+    runtime().gui().drawTexture({100, 100, 200, 50}, host::Texture{"../blue.png", 2, 2});
+    runtime().gui().drawTexture({100, 200, 200, 50}, host::Texture{outside.string(), 2, 2});
+    presenter->present(runtime());
+    const host::FrameImage f = presenter->lastFrame();
+    EXPECT_FALSE(near(f.at(150, 120), {0, 0, 255}, 10));
+    EXPECT_FALSE(near(f.at(150, 220), {0, 0, 255}, 10));
+    EXPECT_TRUE(harness->logged("Texture ../blue.png is refused: \"..\" leaves the content folder; it is drawn as plain colour"));
+    EXPECT_TRUE(harness->logged("Texture " + outside.string() +
+                                " is refused: an absolute path leaves the content folder; it is drawn as plain colour"));
+}
+
 TEST_F(RenderTest, GuiRectanglesAreFilledWithTheirColour) {
     REQUIRE_GL(start(640, 360));
     harness->step();

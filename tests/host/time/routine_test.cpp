@@ -31,6 +31,15 @@ struct Sequencer : Component {
         co_await host::until([this] { return flag; });
         steps.push_back("flag");
     }
+    struct Job {
+        bool done = false;
+        bool isDone() const { return done; }
+    };
+    // The shape of a routine waiting on a web request it started.
+    Routine waitJob(std::shared_ptr<Job> job) {
+        co_await host::until(job);
+        steps.push_back("job");
+    }
     Routine turnsOwnObjectOff() {
         steps.push_back("before");
         object().setActive(false);
@@ -88,6 +97,28 @@ TEST(Routine, UntilChecksOnceAFrame) {
     s.flag = true;
     h.step();
     EXPECT_EQ(s.steps, std::vector<std::string>{"flag"});
+}
+
+// A share held by a wait must be released exactly once, whether the wait ends or its object
+// goes first (a capture destroyed twice drops the count below the holders left).
+TEST(Routine, AWaitOnASharedObjectHoldsItForTheWaitAndReleasesItOnce) {
+    Harness h;
+    SceneObject& o = h.runtime().createObject("S");
+    auto& s = o.addComponent<Sequencer>();
+    const auto job = std::make_shared<Sequencer::Job>();
+    s.startRoutine(s.waitJob(job));
+    EXPECT_EQ(job.use_count(), 3) << "the test, the routine's parameter and the wait";
+    h.step(2);
+    job->done = true;
+    h.step();
+    EXPECT_EQ(s.steps, std::vector<std::string>{"job"});
+    EXPECT_EQ(job.use_count(), 1);
+
+    const auto abandoned = std::make_shared<Sequencer::Job>();
+    s.startRoutine(s.waitJob(abandoned));
+    h.runtime().remove(o);
+    h.step();
+    EXPECT_EQ(abandoned.use_count(), 1);
 }
 
 TEST(Routine, EndsWhenItsObjectIsTurnedOffOrRemoved) {

@@ -34,7 +34,7 @@ TEST(Gui, CollectsEachFramesDrawingWithTexturesFromSceneData) {
 
     h.writeContent("scenes/Broken.json", R"({"objects": [{"name": "Hud", "components": [{"type": "Crosshair", "picture": "ui/none.png"}]}]})");
     EXPECT_FALSE(h.loadScene("Broken"));
-    EXPECT_TRUE(h.logged("scenes/Broken.json: /Hud: Crosshair.picture: texture \"ui/none.png\" could not be read"));
+    EXPECT_TRUE(h.logged("scenes/Broken.json:1:78: /Hud: Crosshair.picture: texture \"ui/none.png\" could not be read"));
 }
 
 TEST(BusyIndicator, SpinsInTheGuiListUntilTheNextSceneComesIn) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "host/app/log.h"
 #include "host/testing/harness.h"
 #include "host/web/url_opener.h"
 
@@ -73,7 +74,8 @@ TEST_F(SystemUrlOpenerTest, OnlyWebAddressesAreOpened) {
         SCOPED_TRACE(url);
         h.clearLog();
         EXPECT_FALSE(opener->open(url));
-        EXPECT_TRUE(h.logged("Refused to open \"" + url + "\": only http and https addresses are opened"));
+        EXPECT_TRUE(h.logged("Refused to open \"" + host::escapeControlCharacters(url) +
+                             "\": only http and https addresses are opened"));
         EXPECT_FALSE(fs::exists(argvFile())) << "xdg-open was started";
     }
 }

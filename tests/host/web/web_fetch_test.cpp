@@ -3,11 +3,15 @@
 #include <stb/stb_image_write.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/testing/harness.h"
 #include "host/testing/loopback_http_server.h"
@@ -43,6 +47,33 @@ std::string png(int width, int height, const std::vector<unsigned char>& rgba) {
     return out;
 }
 
+// A small PNG whose header declares `width` x `height`, its checksum made right again, so
+// that only the size stands out. Its data still holds one pixel: decoding it would fail with
+// another error than the size.
+std::string pngDeclaring(std::uint32_t width, std::uint32_t height) {
+    std::string out = png(1, 1, {1, 2, 3, 4});
+    const auto putBigEndian = [&out](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
+    };
+    // Signature (8), IHDR length (4), then "IHDR" and its 13 bytes of data, then their CRC.
+    putBigEndian(16, width);
+    putBigEndian(20, height);
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 12; i < 29; ++i) {
+        crc ^= static_cast<unsigned char>(out[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    putBigEndian(29, ~crc);
+    return out;
+}
+
+// A smooth picture, so that it stays small as a file but takes a while to decode.
+std::string gradientPng(int side) {
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(side) * side * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<unsigned char>((i / 4) % 251 + i % 4);
+    return png(side, side, rgba);
+}
+
 // A temporary folder removed with the test.
 struct TempDir {
     std::filesystem::path path = std::filesystem::temp_directory_path() /
@@ -53,6 +84,14 @@ struct TempDir {
     std::string write(const std::string& name, const std::string& text) const {
         std::filesystem::create_directories((path / name).parent_path());
         std::ofstream(path / name, std::ios::binary) << text;
+        return "file://" + (path / name).string();
+    }
+    std::string folder(const std::string& name) const {
+        std::filesystem::create_directories(path / name);
+        return "file://" + (path / name).string();
+    }
+    std::string fifo(const std::string& name) const {
+        EXPECT_EQ(::mkfifo((path / name).c_str(), 0600), 0);
         return "file://" + (path / name).string();
     }
 };
@@ -269,6 +308,145 @@ TEST(WebFetch, AConfiguredFileFeedReadsThePicturesNextToIt) {
     EXPECT_NE(absolute->error(), "") << "even a local document names no absolute local file";
 }
 
+TEST(WebFetch, ALocalDocumentNamesOnlyFilesInsideItsFolder) {
+    TempDir dir;
+    const std::string feed = dir.write("my games/promo/feed.xml", "<games/>");
+    dir.write("my games/promo/thumbs/t t.txt", "next to it");
+    dir.write("my games/secret.txt", "not for feeds");
+    Harness h;
+    struct Case {
+        std::string address;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"thumbs/t t.txt", true},
+        {"thumbs/t%20t.txt", true},
+        {"./thumbs/../thumbs/t t.txt?size=2#top", true},
+        {"../secret.txt", false},
+        {"thumbs/../../secret.txt", false},
+        {"%2e%2e/secret.txt", false},
+        {"../promo/thumbs/t t.txt", false},
+        {(dir.path / "my games/secret.txt").string(), false},
+        {"//localhost" + (dir.path / "my games/secret.txt").string(), false},
+        {"", false},
+        {"thumbs/t%00t.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        auto request = h.runtime().web().fetchText(c.address, WebSource::readFrom(feed));
+        if (!c.fetched) {
+            EXPECT_TRUE(request->isDone()) << "refused before anything is read";
+            EXPECT_EQ(request->error().rfind("address not allowed: ", 0), 0u) << request->error();
+            EXPECT_EQ(request->text(), "");
+            continue;
+        }
+        runUntilDone(h, *request);
+        EXPECT_EQ(request->error(), "");
+        EXPECT_EQ(request->text(), "next to it");
+    }
+}
+
+TEST(WebFetch, ALocalFileThatIsNotARegularFileIsRefusedAtOnce) {
+    TempDir dir;
+    Harness h;
+    WebLimits limits;
+    limits.maxBytes = 4096;
+    h.runtime().web().setLimits(limits);
+    struct Case {
+        std::string what;
+        std::string address;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        // Opened for reading, a pipe waits for a writer and a device may never end.
+        {"pipe", dir.fifo("feed.xml"), "is a pipe, not a file"},
+        {"folder", dir.folder("thumbs"), "is a folder, not a file"},
+        {"device", "file:///dev/zero", "is a device, not a file"},
+        {"missing", "file://" + (dir.path / "missing.xml").string(), "could not be opened"},
+        {"too large", dir.write("big.xml", std::string(limits.maxBytes + 1, 'x')), "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto kind : {WebRequest::Kind::Text, WebRequest::Kind::Image}) {
+            auto request = kind == WebRequest::Kind::Text ? h.runtime().web().fetchText(c.address)
+                                                          : h.runtime().web().fetchImage(c.address);
+            EXPECT_TRUE(request->isDone());
+            EXPECT_NE(request->error().find(c.errorPart), std::string::npos) << request->error();
+            EXPECT_LT(request->progress(), 1.0);
+            h.step(3);
+            EXPECT_EQ(h.runtime().web().activeCount(), 0u);
+        }
+    }
+    const std::string exact = dir.write("exact.xml", std::string(limits.maxBytes, 'x'));
+    auto request = h.runtime().web().fetchText(exact);
+    runUntilDone(h, *request);
+    EXPECT_EQ(request->error(), "");
+    EXPECT_EQ(request->text().size(), limits.maxBytes);
+}
+
+TEST(WebFetch, AFrameNeverWaitsForALocalFileOrAPictureToDecode) {
+    TempDir dir;
+    const std::string picture = dir.write("big.png", gradientPng(512));
+    const std::string text = dir.write("feed.xml", "<games/>");
+    Harness h;
+    auto image = h.runtime().web().fetchImage(picture);
+    auto feed = h.runtime().web().fetchText(text);
+    EXPECT_FALSE(image->isDone());
+    EXPECT_FALSE(feed->isDone());
+    h.step();
+    EXPECT_FALSE(image->isDone()) << "the frame handed the work over instead of doing it";
+    EXPECT_FALSE(feed->isDone());
+    EXPECT_EQ(h.runtime().web().activeCount(), 2u);
+    EXPECT_GT(runUntilDone(h, *image), 0);
+    runUntilDone(h, *feed);
+    EXPECT_EQ(image->error(), "");
+    EXPECT_EQ(image->progress(), 1.0);
+    EXPECT_EQ(image->texture().width, 512);
+    EXPECT_EQ(image->texture().height, 512);
+    EXPECT_EQ(feed->text(), "<games/>");
+    EXPECT_EQ(h.runtime().web().activeCount(), 0u);
+}
+
+TEST(WebFetch, APictureLargerThanTheSideLimitIsRefusedBeforeDecoding) {
+    LoopbackHttpServer server;
+    Harness h;
+    struct Case {
+        std::string what;
+        std::string body;
+        int maxSide;
+        std::string errorPart;  // empty: decoded
+    };
+    const std::vector<unsigned char> nine(9 * 4, 200);
+    const Case cases[] = {
+        {"declares 20000 x 20000", pngDeclaring(20000, 20000), 1024, "too large"},
+        {"declares 20000 x 1", pngDeclaring(20000, 1), 1024, "too large: 20000 x 1 pixels, more than 1024 on a side"},
+        {"declares 1 x 1025", pngDeclaring(1, 1025), 1024, "too large: 1 x 1025 pixels"},
+        {"9 x 1 over 8", png(9, 1, nine), 8, "too large: 9 x 1 pixels"},
+        {"1 x 9 over 8", png(1, 9, nine), 8, "too large: 1 x 9 pixels"},
+        {"3 x 3 within 3", png(3, 3, nine), 3, ""},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebLimits limits;
+        limits.maxPictureSide = c.maxSide;
+        h.runtime().web().setLimits(limits);
+        const std::string path = "/p" + std::to_string(row++) + ".png";
+        server.serveText(path, c.body, "image/png");
+        auto request = h.runtime().web().fetchImage(server.url(path));
+        runUntilDone(h, *request);
+        ASSERT_TRUE(request->isDone());
+        if (c.errorPart.empty()) {
+            EXPECT_EQ(request->error(), "");
+            EXPECT_TRUE(request->texture().valid());
+            continue;
+        }
+        EXPECT_NE(request->error().find(c.errorPart), std::string::npos) << request->error();
+        EXPECT_LT(request->progress(), 1.0);
+        EXPECT_FALSE(request->texture().valid());
+    }
+}
+
 TEST(WebFetch, AnImageIsDecodedIntoPixels) {
     // 3 x 2: red, green, blue / white, black, half-transparent grey.
     const std::vector<unsigned char> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
@@ -346,16 +524,39 @@ TEST(WebFetch, ARequestNobodyHoldsIsCancelled) {
 TEST(WebFetch, ARequestOutlivesTheFetchUnfinished) {
     LoopbackHttpServer server;
     HttpResponse stalled;
+    stalled.body = "never";  // announced, never sent: an empty body would be a whole answer
     stalled.stall = true;
     server.serve("/slow.xml", stalled);
+    TempDir dir;
+    const std::string picture = dir.write("big.png", gradientPng(512));
     std::shared_ptr<WebRequest> request;
+    std::vector<std::shared_ptr<WebRequest>> pictures;
     {
         host::WebFetch fetch;
         request = fetch.fetchText(server.url("/slow.xml"));
         for (int i = 0; i < 20; ++i) fetch.update();
+        // One in the worker's hands, the rest queued behind it: the fetch lets go of them all.
+        for (int i = 0; i < 4; ++i) pictures.push_back(fetch.fetchImage(picture));
+        fetch.update();
     }
     EXPECT_FALSE(request->isDone());
     EXPECT_LT(request->progress(), 1.0);
+    for (const auto& p : pictures) EXPECT_FALSE(p->isDone());
+}
+
+TEST(WebFetch, APictureNobodyHoldsIsNotWaitedFor) {
+    TempDir dir;
+    const std::string picture = dir.write("big.png", gradientPng(512));
+    Harness h;
+    auto dropped = h.runtime().web().fetchImage(picture);
+    auto kept = h.runtime().web().fetchImage(picture);
+    h.step();
+    EXPECT_EQ(h.runtime().web().activeCount(), 2u);
+    dropped.reset();
+    h.step();
+    EXPECT_EQ(h.runtime().web().activeCount(), 1u);
+    runUntilDone(h, *kept);
+    EXPECT_EQ(kept->texture().width, 512);
 }
 
 TEST(WebAddress, RelativeAddressesResolveAgainstTheDocument) {
