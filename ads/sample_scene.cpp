@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ads/max_sdk_manager.h"
+#include "ads/ad_manager.h"
 #include "host/app/log.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene_object.h"
@@ -25,24 +25,24 @@ void SampleScene::onFirstFrame() {
 
 void SampleScene::onGui(host::Gui&) {
     // The splash network shows its splash once per run; the later calls do nothing.
-    requestAd(&MaxSdkManager::ShowSplashAd);
+    requestAd(&AdManager::ShowSplashAd);
 }
 
 void SampleScene::onEnabled() {
-    m_rewardSubscription = MaxSdkManager::OnRewardedVideoCompleted.subscribe(this, &SampleScene::RewardComplete);
+    m_rewardSubscription = AdManager::OnRewardedVideoCompleted.subscribe(this, &SampleScene::RewardComplete);
 }
 
 void SampleScene::onDisabled() { m_rewardSubscription.reset(); }
 
-void SampleScene::ShowBanner() { requestAd(&MaxSdkManager::ShowBanner); }
+void SampleScene::ShowBanner() { requestAd(&AdManager::ShowBanner); }
 
-void SampleScene::ShowInterstitial() { requestAd(&MaxSdkManager::ShowInterstitial); }
+void SampleScene::ShowInterstitial() { requestAd(&AdManager::ShowInterstitial); }
 
-void SampleScene::ShowRewarded() { requestAd(&MaxSdkManager::ShowRewarded); }
+void SampleScene::ShowRewarded() { requestAd(&AdManager::ShowRewarded); }
 
-void SampleScene::RequstLoadingInt() { requestAd(&MaxSdkManager::RequestLoadingInterstitial); }
+void SampleScene::RequstLoadingInt() { requestAd(&AdManager::RequestLoadingInterstitial); }
 
-void SampleScene::ShowLoadingInt() { requestAd(&MaxSdkManager::ShowLoadingInterstitial); }
+void SampleScene::ShowLoadingInt() { requestAd(&AdManager::ShowLoadingInterstitial); }
 
 void SampleScene::RewardComplete() {
     ++countReward;

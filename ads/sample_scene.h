@@ -29,7 +29,7 @@ public:
     void RequstLoadingInt();
     void ShowLoadingInt();
 
-    /// Subscribed to MaxSdkManager::OnRewardedVideoCompleted while the panel is enabled.
+    /// Subscribed to AdManager::OnRewardedVideoCompleted while the panel is enabled.
     void RewardComplete();
 
     void onFirstFrame() override;

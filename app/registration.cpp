@@ -1,6 +1,6 @@
 #include "app/registration.h"
 
-#include "ads/max_sdk_manager.h"
+#include "ads/ad_manager.h"
 #include "ads/privacy_policy_controller.h"
 #include "ads/promo_icon.h"
 #include "ads/sample_scene.h"
@@ -175,8 +175,8 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.addStaticReset(&game::Mover::resetStatics);
 
     // Advertising.
-    types.add<game::MaxSdkManager>("MaxSdkManager");
-    types.addStaticReset(&game::MaxSdkManager::resetStatics);
+    types.add<game::AdManager>("AdManager");
+    types.addStaticReset(&game::AdManager::resetStatics);
 
     // Promotion, consent and the ad test panel.
     types.add<game::PromoIcon>("PromoIcon");

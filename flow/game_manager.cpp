@@ -1,6 +1,6 @@
 #include "flow/game_manager.h"
 
-#include "ads/max_sdk_manager.h"
+#include "ads/ad_manager.h"
 #include "core/panels.h"
 #include "flow/preferences.h"
 #include "host/app/log.h"
@@ -34,7 +34,7 @@ void GameManager::resetStatics() { instance.reset(); }
 void GameManager::onCreate() {
     instance = this;
     // The loading screen asked for this interstitial while it loaded the scene.
-    requestAd(&MaxSdkManager::ShowLoadingInterstitial);
+    requestAd(&AdManager::ShowLoadingInterstitial);
 }
 
 void GameManager::onFirstFrame() {
@@ -45,7 +45,7 @@ void GameManager::onFirstFrame() {
         levelManager = runtime().findComponent<LevelManager>();
         if (!levelManager) host::log("GameManager: no LevelManager in the scene; the game has no levels");
     }
-    requestAd(&MaxSdkManager::HideBanner);
+    requestAd(&AdManager::HideBanner);
 }
 
 int GameManager::levelCount() const {
@@ -74,14 +74,14 @@ void GameManager::LevelComplete() {
 host::Routine GameManager::waitGameOver() {
     show(pnGameOver);
     hide(pnGamePlay);
-    requestAd(&MaxSdkManager::ShowBanner);
+    requestAd(&AdManager::ShowBanner);
     co_await host::seconds(1.0);
-    requestAd(&MaxSdkManager::ShowInterstitial);
+    requestAd(&AdManager::ShowInterstitial);
 }
 
 host::Routine GameManager::waitlevelComplete() {
     host::log("Level Complete");
-    requestAd(&MaxSdkManager::ShowBanner);
+    requestAd(&AdManager::ShowBanner);
 
     Preferences& prefs = Preferences::Instance();
     const int levels = levelCount();
@@ -97,7 +97,7 @@ host::Routine GameManager::waitlevelComplete() {
     }
 
     co_await host::seconds(1.0);
-    requestAd(&MaxSdkManager::ShowInterstitial);
+    requestAd(&AdManager::ShowInterstitial);
     // Stays paused until the first frame of the next match or of the main menu.
     runtime().audio().setGlobalPause(true);
 }
@@ -105,13 +105,13 @@ host::Routine GameManager::waitlevelComplete() {
 void GameManager::btn_pause() {
     hide(pnGamePlay);
     show(pnPause);
-    requestAd(&MaxSdkManager::ShowBanner);
-    requestAd(&MaxSdkManager::ShowInterstitial);
+    requestAd(&AdManager::ShowBanner);
+    requestAd(&AdManager::ShowInterstitial);
     runtime().clock().setTimeScale(0.0f);
 }
 
 void GameManager::btn_resume() {
-    requestAd(&MaxSdkManager::HideBanner);
+    requestAd(&AdManager::HideBanner);
     runtime().clock().setTimeScale(1.0f);
     show(pnGamePlay);
     hide(pnPause);
@@ -143,6 +143,6 @@ host::Routine GameManager::lateMenuGo() {
     runtime().scenes().load("MainMenu");
 }
 
-void GameManager::btn_moreFun() { requestAd(&MaxSdkManager::MoreFun); }
+void GameManager::btn_moreFun() { requestAd(&AdManager::MoreFun); }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #include "flow/loading.h"
 
-#include "ads/max_sdk_manager.h"
+#include "ads/ad_manager.h"
 #include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
@@ -33,7 +33,7 @@ void Loading::onFirstFrame() {
     if (host::Text* label = text.get()) label->setText("0%");
     _Loading();
     // Loaded now, so that it can be ready when the next match asks for it on creation.
-    requestAd(&MaxSdkManager::RequestLoadingInterstitial);
+    requestAd(&AdManager::RequestLoadingInterstitial);
 }
 
 void Loading::_Loading() {

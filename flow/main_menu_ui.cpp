@@ -1,6 +1,6 @@
 #include "flow/main_menu_ui.h"
 
-#include "ads/max_sdk_manager.h"
+#include "ads/ad_manager.h"
 #include "core/panels.h"
 #include "flow/preferences.h"
 #include "host/app/runtime.h"
@@ -43,11 +43,11 @@ void MainMenuUI::onFirstFrame() {
     runtime().clock().setTimeScale(1.0f);
     Preferences& prefs = Preferences::Instance();
     prefs.RateUs(prefs.RateUs() + 1);
-    requestAd(&MaxSdkManager::ShowBanner);
+    requestAd(&AdManager::ShowBanner);
 }
 
 // Every frame: the splash network shows its ad once per run and ignores the later calls.
-void MainMenuUI::onGui(host::Gui&) { requestAd(&MaxSdkManager::ShowSplashAd); }
+void MainMenuUI::onGui(host::Gui&) { requestAd(&AdManager::ShowSplashAd); }
 
 void MainMenuUI::PlaySound() {
     // The source is made on the first frame; a click asked for before that plays nothing.
@@ -78,12 +78,12 @@ void MainMenuUI::btn_help_Back() {
 // Reads the address itself rather than asking the manager to open it.
 void MainMenuUI::btn_More_Fun() {
     PlaySound();
-    if (MaxSdkManager* ads = MaxSdkManager::Instance()) runtime().urlOpener().open(ads->moreFun);
+    if (AdManager* ads = AdManager::Instance()) runtime().urlOpener().open(ads->moreFun);
 }
 
 void MainMenuUI::btn_rate_Now() {
     PlaySound();
-    requestAd(&MaxSdkManager::RateUs);
+    requestAd(&AdManager::RateUs);
     hide(rate_Us_Panel);
     show(MainMenu);
 }

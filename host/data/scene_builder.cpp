@@ -1,6 +1,8 @@
 #include "host/data/scene_builder.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "host/app/runtime.h"
 #include "host/data/content_path.h"
@@ -27,6 +29,50 @@ std::string displayName(const Runtime& runtime, const std::filesystem::path& fil
 bool insideContent(const Runtime& runtime, const std::filesystem::path& file) {
     const std::filesystem::path rel = file.lexically_normal().lexically_relative(runtime.contentDir().lexically_normal());
     return !rel.empty() && pathInside(runtime.contentDir(), rel.generic_string()).has_value();
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::size_t commonEnding(std::string_view a, std::string_view b) {
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && lower(a[a.size() - 1 - n]) == lower(b[b.size() - 1 - n])) ++n;
+    return n;
+}
+
+// The field a designer most likely meant by an unknown key: a near spelling ("sped"), or
+// one the key ends like ("oldPrefixBannerID" for "bannerID"), so a scene written against
+// an older field name says what to write instead.
+const Field* likelyMeant(const TypeInfo& type, std::string_view key) {
+    const Field* best = nullptr;
+    std::size_t bestDistance = std::max<std::size_t>(1, key.size() / 4) + 1;
+    for (const Field& f : type.fields())
+        if (const std::size_t d = editDistance(key, f.name); d < bestDistance) {
+            best = &f;
+            bestDistance = d;
+        }
+    if (best) return best;
+    std::size_t bestEnding = 4;  // more than a shared "ID" or "Time"
+    for (const Field& f : type.fields())
+        if (const std::size_t n = commonEnding(key, f.name); n > bestEnding) {
+            best = &f;
+            bestEnding = n;
+        }
+    return best;
 }
 
 class BuildContext final : public FieldContext {
@@ -362,7 +408,9 @@ bool SceneBuilder::setFields(const PendingFields& pending) {
         const std::string field = c.type().name() + "." + key + ": ";
         const Field* info = c.type().findField(key);
         if (!info) {
-            failAt(value.whereKey(), label, field + "unknown field");
+            const Field* meant = likelyMeant(c.type(), key);
+            failAt(value.whereKey(), label,
+                   field + "unknown field" + (meant ? "; did you mean \"" + meant->name + "\"?" : ""));
             return false;
         }
         FieldError e;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/max_sdk_manager.h"
+#include "ads/ad_manager.h"
 #include "ads/privacy_policy_controller.h"
 #include "ads/sample_scene.h"
 #include "host/ui/text.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using game::MaxSdkManager;
+using game::AdManager;
 using game::PrivacyPolicyController;
 using game::SampleScene;
 using host::testing::Harness;
@@ -130,12 +130,12 @@ struct Panel {
     explicit Panel(bool withManager = true) : h(testsupport::gameOptions()) {
         host::Runtime& rt = h.runtime();
         if (withManager) {
-            rt.createObject("Ads").addComponent<MaxSdkManager>([](MaxSdkManager& m) {
-                m.maxBannerID = "banner";
-                m.maxInterstitialID = "inter";
-                m.maxRewardedID = "rewarded";
-                m.maxLoadingID = "loading";
-                m.GPStartAppID = "splash-app";
+            rt.createObject("Ads").addComponent<AdManager>([](AdManager& m) {
+                m.bannerID = "banner";
+                m.interstitialID = "inter";
+                m.rewardedID = "rewarded";
+                m.loadingID = "loading";
+                m.splashAppID = "splash-app";
             });
         }
         host::SceneObject& root = rt.createObject("Panel");

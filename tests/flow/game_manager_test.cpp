@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/max_sdk_manager.h"
+#include "ads/ad_manager.h"
 #include "flow/game_over.h"
 #include "flow/level_manager.h"
 #include "flow/preferences.h"
@@ -38,11 +38,11 @@ struct Match {
         host::Runtime& rt = h.runtime();
 
         if (s.withAds) {
-            auto& ads = rt.createObject("Ads").addComponent<game::MaxSdkManager>([](game::MaxSdkManager& m) {
-                m.maxBannerID = "banner";
-                m.maxInterstitialID = "inter";
-                m.maxRewardedID = "rewarded";
-                m.maxLoadingID = "loading";
+            auto& ads = rt.createObject("Ads").addComponent<game::AdManager>([](game::AdManager& m) {
+                m.bannerID = "banner";
+                m.interstitialID = "inter";
+                m.rewardedID = "rewarded";
+                m.loadingID = "loading";
                 m.moreFun = "https://example.com/more";
             });
             // What the loading screen did before this scene came in.

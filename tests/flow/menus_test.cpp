@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/max_sdk_manager.h"
+#include "ads/ad_manager.h"
 #include "flow/level_selection.h"
 #include "flow/main_menu_ui.h"
 #include "flow/preferences.h"
@@ -84,8 +84,8 @@ struct Menu {
         h.writeContent("scenes/LoadingScene.json", R"({"objects":[]})");
         if (unlocked) Preferences::Instance().LevelUnlock(*unlocked);
         if (withAds) {
-            h.runtime().createObject("Ads").addComponent<game::MaxSdkManager>([](game::MaxSdkManager& m) {
-                m.maxBannerID = "banner";
+            h.runtime().createObject("Ads").addComponent<game::AdManager>([](game::AdManager& m) {
+                m.bannerID = "banner";
                 m.moreFun = "https://example.com/more";
             });
             h.step();

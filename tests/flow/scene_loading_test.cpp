@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ads/max_sdk_manager.h"
+#include "ads/ad_manager.h"
 #include "flow/loading.h"
 #include "host/ui/image.h"
 #include "host/ui/text.h"
@@ -38,8 +38,8 @@ struct Loader {
     explicit Loader(bool autoload = true, const std::string& level = "GamePlay") : h(testsupport::gameOptions()) {
         h.writeContent("scenes/LoadingScene.json", loadingScreen(autoload, level));
         h.writeContent("scenes/GamePlay.json", R"({"objects":[{"name":"Sea"}]})");
-        h.runtime().createObject("Ads").addComponent<game::MaxSdkManager>(
-            [](game::MaxSdkManager& m) { m.maxLoadingID = "loading"; });
+        h.runtime().createObject("Ads").addComponent<game::AdManager>(
+            [](game::AdManager& m) { m.loadingID = "loading"; });
         h.step();
         h.ads().clearCalls();
     }

@@ -18,7 +18,7 @@ using host::testing::Harness;
 // Two sharks 15 units ahead of the player, one for each arrow receiver. Shark 1's bar takes
 // two arrows (0.4 in steps of 0.2), Shark 2's one (0.3 in a step of 0.3).
 constexpr const char* kBay = R"({"objects": [
-  {"name": "AdManager", "components": [{"type": "MaxSdkManager", "maxBannerID": "banner", "maxInterstitialID": "inter"}]},
+  {"name": "AdManager", "components": [{"type": "AdManager", "bannerID": "banner", "interstitialID": "inter"}]},
   {"name": "GameManager", "components": [{"type": "GameManager",
     "pnLevelComplete": "/Canvas/LevelComplete", "pnGamePlay": "/Canvas/GamePlay", "pnGameOver": "/Canvas/GameOver",
     "pnPause": "/Canvas/Pause", "pnPleaseWait": "/Canvas/PleaseWait", "pnGameComplete": "/Canvas/GameComplete",

@@ -115,7 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"UnknownType", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
                 "scenes/Bad.json:1:79: /A/B: unknown component type \"Nope\""},
         BadFile{"UnknownField", R"({"objects": [{"name": "A", "components": [{"type": "Ship", "sped": 2}]}]})",
-                "scenes/Bad.json:1:60: /A: Ship.sped: unknown field"},
+                "scenes/Bad.json:1:60: /A: Ship.sped: unknown field; did you mean \"speed\"?"},
+        // A field renamed since the scene was written: the key still ends like the new name.
+        BadFile{"RenamedField", R"({"objects": [{"name": "A", "components": [{"type": "Ship", "shipRaycastPoints": []}]}]})",
+                "scenes/Bad.json:1:60: /A: Ship.shipRaycastPoints: unknown field; did you mean \"raycastPoints\"?"},
+        BadFile{"UnknownFieldLikeNothing", R"({"objects": [{"name": "A", "components": [{"type": "Ship", "colourID": 2}]}]})",
+                "scenes/Bad.json:1:60: /A: Ship.colourID: unknown field"},
         BadFile{"WrongValueType", R"({"objects": [{"name": "A", "components": [{"type": "Ship", "lives": "many"}]}]})",
                 "scenes/Bad.json:1:69: /A: Ship.lives: expected a whole number, got \"many\""},
         BadFile{"DanglingReference", R"({"objects": [{"name": "A", "components": [{"type": "Ship", "target": "../Gone"}]}]})",

@@ -4,7 +4,7 @@
 
 namespace game {
 
-struct MaxEvents {
+struct AdEvents {
     struct EventNames {
         static constexpr const char* UserLoggedIn = "login";
         static constexpr const char* UserCreatedAccount = "registration";

@@ -17,23 +17,23 @@ class TypeBuilder;
 
 namespace game {
 
-class MaxSdkManager : public host::Component {
+class AdManager : public host::Component {
 public:
     /// Callback type of OnRewardedVideoCompleted.
     using CompleteRewarded = void();
 
     // Designer fields.
-    std::string maxSdkKey;
+    std::string sdkKey;
     std::string moreFun;
     int bannerPosition = 0;  // 0 top left ... 6 bottom right
-    std::string maxBannerID;
-    std::string maxInterstitialID;
-    std::string maxRewardedID;
-    std::string maxLoadingID;
-    std::string GPStartAppID;
+    std::string bannerID;
+    std::string interstitialID;
+    std::string rewardedID;
+    std::string loadingID;
+    std::string splashAppID;
 
     /// The registered manager; searches the loaded scenes when none is registered. May be null.
-    static MaxSdkManager* Instance();
+    static AdManager* Instance();
     /// Invoked once for every reward granted. Keep the Subscription to stay subscribed.
     static host::Event<> OnRewardedVideoCompleted;
 
@@ -50,7 +50,7 @@ public:
 
     void onCreate() override;
 
-    static void describe(host::TypeBuilder<MaxSdkManager>& t);
+    static void describe(host::TypeBuilder<AdManager>& t);
     static void resetStatics();
 
 private:
@@ -72,7 +72,7 @@ private:
     void OnRewardedAdDismissedEvent(const std::string& adUnitId);
     void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const std::string& label, int amount);
 
-    static host::Handle<MaxSdkManager> _instance;
+    static host::Handle<AdManager> _instance;
     // Every SDK subscription of this manager; they end with it, so a removed manager never
     // acts on later events.
     std::vector<host::Subscription> m_subscriptions;
@@ -80,6 +80,6 @@ private:
 
 /// Calls `request` on the registered manager. Requests report nothing back, and without a
 /// manager in the run there are simply no ads.
-void requestAd(void (MaxSdkManager::*request)());
+void requestAd(void (AdManager::*request)());
 
 }  // namespace game

@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "ads/max_sdk_manager.h"
+#include "ads/ad_manager.h"
 #include "support/game_harness.h"
 
 namespace {
 
-using game::MaxSdkManager;
+using game::AdManager;
 using host::testing::Harness;
 
 // Calls the ad manager from its own creation, before the manager's, as a caller placed
 // earlier in a scene would.
 struct EarlyCaller : host::Component {
-    MaxSdkManager* found = nullptr;
-    void onCreate() override { found = MaxSdkManager::Instance(); }
+    AdManager* found = nullptr;
+    void onCreate() override { found = AdManager::Instance(); }
 };
 
 host::testing::HarnessOptions options() {
@@ -28,16 +28,16 @@ host::testing::HarnessOptions options() {
     return o;
 }
 
-MaxSdkManager& addManager(Harness& h, const std::function<void(MaxSdkManager&)>& tweak = {}) {
-    return h.runtime().createObject("Ads").addComponent<MaxSdkManager>([&](MaxSdkManager& m) {
-        m.maxSdkKey = "sdk-key";
+AdManager& addManager(Harness& h, const std::function<void(AdManager&)>& tweak = {}) {
+    return h.runtime().createObject("Ads").addComponent<AdManager>([&](AdManager& m) {
+        m.sdkKey = "sdk-key";
         m.moreFun = "https://games.example.com/more";
         m.bannerPosition = 5;
-        m.maxBannerID = "banner";
-        m.maxInterstitialID = "inter";
-        m.maxRewardedID = "rewarded";
-        m.maxLoadingID = "loading";
-        m.GPStartAppID = "splash-app";
+        m.bannerID = "banner";
+        m.interstitialID = "inter";
+        m.rewardedID = "rewarded";
+        m.loadingID = "loading";
+        m.splashAppID = "splash-app";
         if (tweak) tweak(m);
     });
 }
@@ -48,21 +48,21 @@ std::vector<std::string> sdkCalls(const host::ScriptedAdNetwork& ads) {
     return out;
 }
 
-std::vector<MaxSdkManager*> allManagers(Harness& h) {
-    std::vector<MaxSdkManager*> out;
+std::vector<AdManager*> allManagers(Harness& h) {
+    std::vector<AdManager*> out;
     h.runtime().forEachObject([&](host::SceneObject& o) {
-        for (MaxSdkManager* m : o.getComponents<MaxSdkManager>()) out.push_back(m);
+        for (AdManager* m : o.getComponents<AdManager>()) out.push_back(m);
     });
     return out;
 }
 
 constexpr const char* kManagerUnits =
-    R"("maxBannerID": "banner", "maxInterstitialID": "inter", "maxRewardedID": "rewarded", "maxLoadingID": "loading")";
+    R"("bannerID": "banner", "interstitialID": "inter", "rewardedID": "rewarded", "loadingID": "loading")";
 
-TEST(MaxSdkManager, CreationSetsUpTheSdkAtOnceAndKeepsTheManagerAcrossLoads) {
+TEST(AdManager, CreationSetsUpTheSdkAtOnceAndKeepsTheManagerAcrossLoads) {
     Harness h(options());
     h.writeContent("scenes/Next.json", R"({"objects": []})");
-    MaxSdkManager& manager = addManager(h);
+    AdManager& manager = addManager(h);
 
     // Nothing waits for the "initialised" event.
     EXPECT_EQ(sdkCalls(h.ads()),
@@ -71,17 +71,17 @@ TEST(MaxSdkManager, CreationSetsUpTheSdkAtOnceAndKeepsTheManagerAcrossLoads) {
                                         "setBannerBackgroundColor banner"}));
     EXPECT_EQ(h.ads().bannerPosition("banner"), host::BannerPosition::BottomCenter);
     EXPECT_EQ(h.ads().bannerColor("banner"), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(MaxSdkManager::Instance(), &manager);
+    EXPECT_EQ(AdManager::Instance(), &manager);
 
-    host::Handle<MaxSdkManager> kept(&manager);
+    host::Handle<AdManager> kept(&manager);
     ASSERT_TRUE(h.loadScene("Next"));
     h.step();
     EXPECT_TRUE(kept.exists());
-    EXPECT_EQ(MaxSdkManager::Instance(), kept.get());
+    EXPECT_EQ(AdManager::Instance(), kept.get());
     EXPECT_EQ(h.ads().count("initialize"), 1);
 }
 
-TEST(MaxSdkManager, BannerPositionOutOfRangeIsClampedWithALogLine) {
+TEST(AdManager, BannerPositionOutOfRangeIsClampedWithALogLine) {
     struct Case {
         int stored;
         host::BannerPosition used;
@@ -91,13 +91,13 @@ TEST(MaxSdkManager, BannerPositionOutOfRangeIsClampedWithALogLine) {
         {0, host::BannerPosition::TopLeft, nullptr},
         {3, host::BannerPosition::Centered, nullptr},
         {6, host::BannerPosition::BottomRight, nullptr},
-        {-1, host::BannerPosition::TopLeft, "MaxSdkManager: bannerPosition -1 is not a banner position; using 0"},
-        {7, host::BannerPosition::BottomRight, "MaxSdkManager: bannerPosition 7 is not a banner position; using 6"},
+        {-1, host::BannerPosition::TopLeft, "AdManager: bannerPosition -1 is not a banner position; using 0"},
+        {7, host::BannerPosition::BottomRight, "AdManager: bannerPosition 7 is not a banner position; using 6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         Harness h(options());
-        addManager(h, [&](MaxSdkManager& m) { m.bannerPosition = c.stored; });
+        addManager(h, [&](AdManager& m) { m.bannerPosition = c.stored; });
         EXPECT_EQ(h.ads().bannerPosition("banner"), c.used);
         if (c.logLine) {
             EXPECT_TRUE(h.logged(c.logLine));
@@ -107,9 +107,9 @@ TEST(MaxSdkManager, BannerPositionOutOfRangeIsClampedWithALogLine) {
     }
 }
 
-TEST(MaxSdkManager, AdRequestsAreReachableByName) {
+TEST(AdManager, AdRequestsAreReachableByName) {
     Harness h(options());
-    MaxSdkManager& manager = addManager(h);
+    AdManager& manager = addManager(h);
     h.step();
 
     EXPECT_TRUE(h.runtime().call(manager, "ShowBanner"));
@@ -122,10 +122,10 @@ TEST(MaxSdkManager, AdRequestsAreReachableByName) {
     }
 }
 
-TEST(MaxSdkManager, ShowRequestsSkipAdsThatAreNotLoaded) {
+TEST(AdManager, ShowRequestsSkipAdsThatAreNotLoaded) {
     Harness h(options());
     h.ads().setFillLoads(false);
-    MaxSdkManager& manager = addManager(h);
+    AdManager& manager = addManager(h);
     h.step();
     h.ads().clearCalls();
 
@@ -138,9 +138,9 @@ TEST(MaxSdkManager, ShowRequestsSkipAdsThatAreNotLoaded) {
     EXPECT_FALSE(manager.isRewardedAvailable());
 }
 
-TEST(MaxSdkManager, ShowRequestsShowLoadedAdsOfTheirUnit) {
+TEST(AdManager, ShowRequestsShowLoadedAdsOfTheirUnit) {
     Harness h(options());
-    MaxSdkManager& manager = addManager(h);
+    AdManager& manager = addManager(h);
     manager.RequestLoadingInterstitial();
     h.step();
     EXPECT_TRUE(manager.isRewardedAvailable());
@@ -156,7 +156,7 @@ TEST(MaxSdkManager, ShowRequestsShowLoadedAdsOfTheirUnit) {
     EXPECT_EQ(h.ads().count("showRewarded"), 1);
 }
 
-TEST(MaxSdkManager, FailedLoadIsRetriedThreeSecondsOfGameTimeLater) {
+TEST(AdManager, FailedLoadIsRetriedThreeSecondsOfGameTimeLater) {
     struct Case {
         const char* load;
         const char* unit;
@@ -189,38 +189,38 @@ TEST(MaxSdkManager, FailedLoadIsRetriedThreeSecondsOfGameTimeLater) {
     }
 }
 
-TEST(MaxSdkManager, ClosedOrUndisplayableAdIsReplacedAtOnce) {
+TEST(AdManager, ClosedOrUndisplayableAdIsReplacedAtOnce) {
     struct Case {
         const char* what;
         bool fill;
-        std::function<void(Harness&, MaxSdkManager&)> act;
+        std::function<void(Harness&, AdManager&)> act;
         const char* load;
         const char* unit;
     };
     // With nothing filled, the SDK fails to display whatever it is asked to show.
     const Case cases[] = {
         {"interstitial closed", true,
-         [](Harness& h, MaxSdkManager& m) {
+         [](Harness& h, AdManager& m) {
              m.ShowInterstitial();
              h.ads().closeAd("inter");
          },
          "loadInterstitial", "inter"},
         {"rewarded closed", true,
-         [](Harness& h, MaxSdkManager& m) {
+         [](Harness& h, AdManager& m) {
              m.ShowRewarded();
              h.ads().closeAd("rewarded");
          },
          "loadRewarded", "rewarded"},
-        {"interstitial failed to display", false, [](Harness& h, MaxSdkManager&) { h.ads().showInterstitial("inter"); },
+        {"interstitial failed to display", false, [](Harness& h, AdManager&) { h.ads().showInterstitial("inter"); },
          "loadInterstitial", "inter"},
-        {"rewarded failed to display", false, [](Harness& h, MaxSdkManager&) { h.ads().showRewarded("rewarded"); },
+        {"rewarded failed to display", false, [](Harness& h, AdManager&) { h.ads().showRewarded("rewarded"); },
          "loadRewarded", "rewarded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h(options());
         h.ads().setFillLoads(c.fill);
-        MaxSdkManager& manager = addManager(h);
+        AdManager& manager = addManager(h);
         h.step();
         c.act(h, manager);
         const int before = h.ads().count(c.load, c.unit);
@@ -229,9 +229,9 @@ TEST(MaxSdkManager, ClosedOrUndisplayableAdIsReplacedAtOnce) {
     }
 }
 
-TEST(MaxSdkManager, LoadingInterstitialClosedOrFailedReloadsTheOrdinaryUnit) {
+TEST(AdManager, LoadingInterstitialClosedOrFailedReloadsTheOrdinaryUnit) {
     Harness h(options());
-    MaxSdkManager& manager = addManager(h);
+    AdManager& manager = addManager(h);
     manager.RequestLoadingInterstitial();
     h.step();
     manager.ShowLoadingInterstitial();
@@ -250,12 +250,12 @@ TEST(MaxSdkManager, LoadingInterstitialClosedOrFailedReloadsTheOrdinaryUnit) {
     EXPECT_EQ(h.ads().count("loadInterstitial", "loading"), 2);
 }
 
-TEST(MaxSdkManager, RewardCallsEachSubscriberOnceInOrderUntilItLeaves) {
+TEST(AdManager, RewardCallsEachSubscriberOnceInOrderUntilItLeaves) {
     Harness h(options());
     addManager(h);
     std::vector<std::string> heard;
-    host::Subscription first = MaxSdkManager::OnRewardedVideoCompleted.subscribe([&] { heard.push_back("first"); });
-    host::Subscription second = MaxSdkManager::OnRewardedVideoCompleted.subscribe([&] { heard.push_back("second"); });
+    host::Subscription first = AdManager::OnRewardedVideoCompleted.subscribe([&] { heard.push_back("first"); });
+    host::Subscription second = AdManager::OnRewardedVideoCompleted.subscribe([&] { heard.push_back("second"); });
 
     h.ads().grantReward("rewarded");
     h.step();
@@ -272,9 +272,9 @@ TEST(MaxSdkManager, RewardCallsEachSubscriberOnceInOrderUntilItLeaves) {
     EXPECT_EQ(heard.size(), 3u);
 }
 
-TEST(MaxSdkManager, SplashAdAskedEveryFrameShowsOnce) {
+TEST(AdManager, SplashAdAskedEveryFrameShowsOnce) {
     Harness h(options());
-    MaxSdkManager& manager = addManager(h);
+    AdManager& manager = addManager(h);
     for (int i = 0; i < 120; ++i) {
         manager.ShowSplashAd();
         h.step();
@@ -284,12 +284,12 @@ TEST(MaxSdkManager, SplashAdAskedEveryFrameShowsOnce) {
     EXPECT_EQ(h.splash().appId(), "splash-app");
 }
 
-TEST(MaxSdkManager, RateUsAndMoreFunOpenTheirAddresses) {
+TEST(AdManager, RateUsAndMoreFunOpenTheirAddresses) {
     Harness h(options());
     h.writeContent("config/settings.json",
                    R"({"applicationId": "com.studio.reef", "storeAddress": "https://shop.example.org"})");
     h.restart();
-    MaxSdkManager& manager = addManager(h);
+    AdManager& manager = addManager(h);
 
     manager.RateUs();
     manager.MoreFun();
@@ -299,21 +299,21 @@ TEST(MaxSdkManager, RateUsAndMoreFunOpenTheirAddresses) {
                                         "https://games.example.com/more"}));
 }
 
-TEST(MaxSdkManager, SecondManagerInALaterSceneLeavesAndStopsListening) {
+TEST(AdManager, SecondManagerInALaterSceneLeavesAndStopsListening) {
     Harness h(options());
     h.writeContent("scenes/Boot.json", std::string(R"({"objects": [{"name": "Ads", "components": [
-        {"type": "MaxSdkManager", "maxSdkKey": "first-key", "GPStartAppID": "first", )") +
+        {"type": "AdManager", "sdkKey": "first-key", "splashAppID": "first", )") +
                                            kManagerUnits + "}]}]}");
     h.writeContent("scenes/MainMenu.json", std::string(R"({"objects": [{"name": "Ads", "components": [
-        {"type": "MaxSdkManager", "maxSdkKey": "second-key", "GPStartAppID": "second", )") +
+        {"type": "AdManager", "sdkKey": "second-key", "splashAppID": "second", )") +
                                                kManagerUnits + R"(}]}, {"name": "Menu"}]})");
     ASSERT_TRUE(h.loadScene("Boot")) << (h.log().empty() ? "" : h.log().back());
-    MaxSdkManager* first = MaxSdkManager::Instance();
+    AdManager* first = AdManager::Instance();
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(h.loadScene("MainMenu")) << (h.log().empty() ? "" : h.log().back());
 
-    EXPECT_EQ(allManagers(h), std::vector<MaxSdkManager*>{first});
-    EXPECT_EQ(MaxSdkManager::Instance(), first);
+    EXPECT_EQ(allManagers(h), std::vector<AdManager*>{first});
+    EXPECT_EQ(AdManager::Instance(), first);
     EXPECT_NE(h.runtime().find("/Menu"), nullptr);
     // The second one still set the SDK up before it went.
     EXPECT_EQ(h.ads().count("setSdkKey"), 2);
@@ -324,7 +324,7 @@ TEST(MaxSdkManager, SecondManagerInALaterSceneLeavesAndStopsListening) {
     EXPECT_EQ(h.ads().count("createBanner", "banner"), 2);
 
     int rewards = 0;
-    host::Subscription sub = MaxSdkManager::OnRewardedVideoCompleted.subscribe([&] { ++rewards; });
+    host::Subscription sub = AdManager::OnRewardedVideoCompleted.subscribe([&] { ++rewards; });
     h.ads().grantReward("rewarded");
     h.step();
     EXPECT_EQ(rewards, 1);
@@ -339,35 +339,35 @@ TEST(MaxSdkManager, SecondManagerInALaterSceneLeavesAndStopsListening) {
     EXPECT_EQ(h.splash().appId(), "first");
 }
 
-TEST(MaxSdkManager, InstanceRegistersAManagerItFindsAndKeepsItsObject) {
+TEST(AdManager, InstanceRegistersAManagerItFindsAndKeepsItsObject) {
     Harness h(options());
     h.writeContent("scenes/Boot.json", R"({"objects": [{"name": "Ads", "components": [
-        {"type": "EarlyCaller"}, {"type": "MaxSdkManager", "maxSdkKey": "k"}]}]})");
+        {"type": "EarlyCaller"}, {"type": "AdManager", "sdkKey": "k"}]}]})");
     h.writeContent("scenes/MainMenu.json", R"({"objects": [{"name": "Menu"}]})");
     ASSERT_TRUE(h.loadScene("Boot")) << (h.log().empty() ? "" : h.log().back());
     host::SceneObject* ads = h.runtime().find("/Ads");
     ASSERT_NE(ads, nullptr);
-    MaxSdkManager* manager = ads->getComponent<MaxSdkManager>();
+    AdManager* manager = ads->getComponent<AdManager>();
     EXPECT_EQ(ads->getComponent<EarlyCaller>()->found, manager);
 
     ASSERT_TRUE(h.loadScene("MainMenu"));
     h.step();
-    EXPECT_EQ(allManagers(h), std::vector<MaxSdkManager*>{manager});
-    EXPECT_EQ(MaxSdkManager::Instance(), manager);
+    EXPECT_EQ(allManagers(h), std::vector<AdManager*>{manager});
+    EXPECT_EQ(AdManager::Instance(), manager);
     EXPECT_EQ(h.ads().count("setSdkKey", "k"), 1);
 }
 
-TEST(MaxSdkManager, InstanceIsNullWhenNoManagerExists) {
-    EXPECT_EQ(MaxSdkManager::Instance(), nullptr) << "no runtime";
+TEST(AdManager, InstanceIsNullWhenNoManagerExists) {
+    EXPECT_EQ(AdManager::Instance(), nullptr) << "no runtime";
 
     Harness h(options());
-    EXPECT_EQ(MaxSdkManager::Instance(), nullptr);
+    EXPECT_EQ(AdManager::Instance(), nullptr);
 
-    MaxSdkManager& manager = addManager(h);
-    ASSERT_EQ(MaxSdkManager::Instance(), &manager);
+    AdManager& manager = addManager(h);
+    ASSERT_EQ(AdManager::Instance(), &manager);
     h.runtime().remove(manager.object());
     h.step();
-    EXPECT_EQ(MaxSdkManager::Instance(), nullptr);
+    EXPECT_EQ(AdManager::Instance(), nullptr);
 }
 
 }  // namespace
