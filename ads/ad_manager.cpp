@@ -1,12 +1,14 @@
 #include "ads/ad_manager.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "host/adsdk/mediation_sdk.h"
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene_object.h"
+#include "host/util/log.h"
 
 namespace game {
 
@@ -59,7 +61,10 @@ void AdManager::ShowLoadingInterstitial() {
 
 void AdManager::RateUs() {
     const host::Settings& settings = runtime().settings();
-    runtime().urlOpener().open(settings.storeAddress + "/store/apps/details?id=" + settings.applicationId);
+    // The setting may be written with a closing slash; the path brings its own.
+    std::string_view store = settings.storeAddress;
+    while (!store.empty() && store.back() == '/') store.remove_suffix(1);
+    runtime().urlOpener().open(std::string(store) + "/store/apps/details?id=" + settings.applicationId);
 }
 
 void AdManager::MoreFun() { runtime().urlOpener().open(moreFun); }
@@ -68,6 +73,16 @@ void AdManager::ShowSplashAd() {
     // The splash network sets itself up from the registered manager; it shows once per run.
     const AdManager* registered = Instance();
     runtime().splash().showSplash(registered ? registered->splashAppID : splashAppID);
+}
+
+// A duplicate stays subscribed from its creation until its object goes at the end of that
+// frame, and the SDK delivers the events queued before the scene load in that same frame:
+// only the registered manager may act on them, or a reward would be granted twice.
+template <class... Args>
+void AdManager::listen(host::Event<Args...>& event, void (AdManager::*handler)(Args...)) {
+    m_subscriptions.push_back(event.subscribe([this, handler](Args... args) {
+        if (Instance() == this) (this->*handler)(args...);
+    }));
 }
 
 void AdManager::LoadInterstitial() { runtime().mediation().loadInterstitial(interstitialID); }
@@ -94,21 +109,19 @@ void AdManager::onCreate() {
 void AdManager::Initialiaze() {
     host::MediationEvents& events = runtime().mediation().events();
 
-    m_subscriptions.push_back(events.interstitialLoaded.subscribe(this, &AdManager::OnInterstitialLoadedEvent));
-    m_subscriptions.push_back(events.interstitialLoadFailed.subscribe(this, &AdManager::OnInterstitialFailedEvent));
-    m_subscriptions.push_back(
-        events.interstitialDisplayFailed.subscribe(this, &AdManager::InterstitialFailedToDisplayEvent));
-    m_subscriptions.push_back(events.interstitialHidden.subscribe(this, &AdManager::OnInterstitialDismissedEvent));
+    listen(events.interstitialLoaded, &AdManager::OnInterstitialLoadedEvent);
+    listen(events.interstitialLoadFailed, &AdManager::OnInterstitialFailedEvent);
+    listen(events.interstitialDisplayFailed, &AdManager::InterstitialFailedToDisplayEvent);
+    listen(events.interstitialHidden, &AdManager::OnInterstitialDismissedEvent);
     LoadInterstitial();
 
-    m_subscriptions.push_back(events.rewardedLoaded.subscribe(this, &AdManager::OnRewardedAdLoadedEvent));
-    m_subscriptions.push_back(events.rewardedLoadFailed.subscribe(this, &AdManager::OnRewardedAdFailedEvent));
-    m_subscriptions.push_back(
-        events.rewardedDisplayFailed.subscribe(this, &AdManager::OnRewardedAdFailedToDisplayEvent));
-    m_subscriptions.push_back(events.rewardedDisplayed.subscribe(this, &AdManager::OnRewardedAdDisplayedEvent));
-    m_subscriptions.push_back(events.rewardedClicked.subscribe(this, &AdManager::OnRewardedAdClickedEvent));
-    m_subscriptions.push_back(events.rewardedHidden.subscribe(this, &AdManager::OnRewardedAdDismissedEvent));
-    m_subscriptions.push_back(events.rewardReceived.subscribe(this, &AdManager::OnRewardedAdReceivedRewardEvent));
+    listen(events.rewardedLoaded, &AdManager::OnRewardedAdLoadedEvent);
+    listen(events.rewardedLoadFailed, &AdManager::OnRewardedAdFailedEvent);
+    listen(events.rewardedDisplayFailed, &AdManager::OnRewardedAdFailedToDisplayEvent);
+    listen(events.rewardedDisplayed, &AdManager::OnRewardedAdDisplayedEvent);
+    listen(events.rewardedClicked, &AdManager::OnRewardedAdClickedEvent);
+    listen(events.rewardedHidden, &AdManager::OnRewardedAdDismissedEvent);
+    listen(events.rewardReceived, &AdManager::OnRewardedAdReceivedRewardEvent);
     LoadRewardedAd();
 
     // Scene data stores the position as a number; one out of range must not reach the SDK.

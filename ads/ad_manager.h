@@ -55,6 +55,10 @@ public:
 
 private:
     void Initialiaze();
+    /// Subscribes `handler` to `event` for as long as this manager lives; it runs only while
+    /// this is the registered manager.
+    template <class... Args>
+    void listen(host::Event<Args...>& event, void (AdManager::*handler)(Args...));
     void LoadInterstitial();
     void LoadRewardedAd();
 

@@ -1,9 +1,9 @@
 #include "ads/privacy_policy_controller.h"
 
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene_object.h"
+#include "host/util/log.h"
 
 namespace game {
 

@@ -1,17 +1,18 @@
 #include "ads/promo_icon.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/data/xml.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene_object.h"
 #include "host/ui/fade_group.h"
+#include "host/util/log.h"
 #include "host/web/web_fetch.h"
 
 namespace game {
@@ -32,6 +33,9 @@ void feedError(const std::string& what) { host::log("ICON feed error: " + what);
 constexpr std::size_t kMaxIdLength = 32;
 constexpr std::size_t kMaxTextLength = 256;
 constexpr std::size_t kMaxAddressLength = 2048;
+// Feeds fetched again in a row for a picked game that is this game. The feed's own count
+// bounds the round, but it is the feed's word: a count of 32767 would mean as many fetches.
+constexpr int kMaxSelfRefetches = 8;
 
 // The feed error for a field longer than `cap`, or empty.
 std::string tooLong(const std::string& what, const std::string& value, std::size_t cap) {
@@ -197,8 +201,9 @@ host::Routine PromoIcon::readFeed() {
 
         if (link.find(runtime().settings().applicationId) != std::string::npos) {
             host::log("ICON name matched");
-            // After a whole round of this game the feed has no other game to offer.
-            if (m_selfMatchesInARow >= countAds) {
+            // After a whole round of this game (or a few feeds of it in a row, whatever round
+            // the feed claims) the feed has no other game to offer.
+            if (m_selfMatchesInARow >= std::min(countAds, kMaxSelfRefetches)) {
                 host::log("ICON every game of the feed is this game; no icon until the next click");
                 co_return;
             }

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ads/ad_manager.h"
-#include "host/app/log.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene_object.h"
+#include "host/util/log.h"
 
 namespace game {
 

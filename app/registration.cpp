@@ -141,6 +141,7 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<game::ShipTilt>("ShipTilt");
     types.add<game::WheelMover>("WheelMover");
     types.add<game::FollowCamera>("FollowCamera");
+    types.addStaticReset(&game::ShipBobble::resetStatics);
 
     // Vessel and player damage.
     types.add<game::BoatHealth>("BoatHealth");

@@ -3,9 +3,9 @@
 #include "core/health_bar.h"
 #include "flow/game_manager.h"
 #include "host/anim/animator.h"
-#include "host/app/log.h"
 #include "host/physics/collider.h"
 #include "host/reflect/type_info.h"
+#include "host/util/log.h"
 
 namespace game {
 

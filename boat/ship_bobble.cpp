@@ -11,15 +11,19 @@ namespace game {
 namespace {
 
 // One source for every bobbing node, so that each draws its own phases and they do not
-// rock in step; default-seeded, so that runs repeat.
-float randomPhase() {
+// rock in step; default-seeded, and reset with each run, so that runs repeat.
+std::mt19937& phaseSource() {
     static std::mt19937 engine;
-    return std::uniform_real_distribution<float>(0.0f, 10.0f)(engine);
+    return engine;
 }
+
+float randomPhase() { return std::uniform_real_distribution<float>(0.0f, 10.0f)(phaseSource()); }
 
 }  // namespace
 
 void ShipBobble::describe(host::TypeBuilder<ShipBobble>& t) { t.field("control", &ShipBobble::control); }
+
+void ShipBobble::resetStatics() { phaseSource() = std::mt19937(); }
 
 void ShipBobble::onFirstFrame() {
     mTrans = object().handle();

@@ -25,6 +25,8 @@ public:
     void onFrame() override;
 
     static void describe(host::TypeBuilder<ShipBobble>& t);
+    /// Restarts the phase source, so that every run draws the same phases.
+    static void resetStatics();
 
 private:
     host::Handle<host::SceneObject> mTrans;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
+#include "host/util/log.h"
 
 namespace game {
 

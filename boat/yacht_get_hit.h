@@ -1,6 +1,9 @@
 #pragma once
 // A yacht the player guards: animals ramming it jerk it about and cost health; once the bar
-// is empty the yacht sinks under gravity and the match is lost five seconds later.
+// is empty the yacht sinks under gravity and the match is lost five seconds later. The wreck
+// leaves the scene once it is under the sea floor.
+
+#include <optional>
 
 #include "host/anim/animator.h"
 #include "host/scene/component.h"
@@ -25,6 +28,9 @@ public:
     host::Handle<host::Image> HealthBar;
     /// Hidden when the yacht's loss ends the match, which stops the game-play sound.
     host::Handle<host::SceneObject> GameplaySound;
+    /// Metres below the height the yacht floated at when it began to sink: the sea floor,
+    /// under which the wreck is removed (once its sinking has ended the match).
+    float seaFloorDepth = 30.0f;
 
     void onTriggerBegin(host::Collider& other) override;
     void onTriggerStay(host::Collider& other) override;
@@ -35,6 +41,11 @@ public:
 
 private:
     host::Routine DestroyShip();
+
+    /// World height of the sea floor, set when the yacht begins to sink.
+    std::optional<float> m_seaFloor;
+    /// The five seconds of sinking are over and the match has been told.
+    bool m_sinkWaitOver = false;
 };
 
 }  // namespace game

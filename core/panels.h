@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "host/app/log.h"
 #include "host/scene/handle.h"
 #include "host/scene/scene_object.h"
+#include "host/util/log.h"
 
 namespace game {
 

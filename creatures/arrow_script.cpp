@@ -2,12 +2,12 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/audio/audio_source.h"
 #include "host/physics/collider.h"
 #include "host/physics/rigid_body.h"
 #include "host/reflect/type_info.h"
+#include "host/util/log.h"
 
 namespace game {
 namespace {

@@ -1,10 +1,10 @@
 #include "creatures/destroy_cubes.h"
 
 #include "core/panels.h"
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/physics/collider.h"
 #include "host/reflect/type_info.h"
+#include "host/util/log.h"
 
 namespace game {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "host/anim/clip_player.h"
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/physics/collider.h"
 #include "host/physics/layer_mask.h"
 #include "host/reflect/type_info.h"
+#include "host/util/log.h"
 
 namespace game {
 

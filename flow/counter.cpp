@@ -1,8 +1,8 @@
 #include "flow/counter.h"
 
 #include "flow/game_manager.h"
-#include "host/app/log.h"
 #include "host/reflect/type_info.h"
+#include "host/util/log.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "flow/dont_destroy_on_load.h"
 
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/scene/scene_object.h"
+#include "host/util/log.h"
 
 namespace game {
 

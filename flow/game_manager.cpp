@@ -3,9 +3,9 @@
 #include "ads/ad_manager.h"
 #include "core/panels.h"
 #include "flow/preferences.h"
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
+#include "host/util/log.h"
 
 namespace game {
 

@@ -5,10 +5,10 @@
 #include "core/panels.h"
 #include "flow/main_menu_ui.h"
 #include "flow/preferences.h"
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
 #include "host/ui/image.h"
+#include "host/util/log.h"
 
 namespace game {
 

@@ -1,10 +1,10 @@
 #include "flow/loading.h"
 
 #include "ads/ad_manager.h"
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene_object.h"
+#include "host/util/log.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 
 #include "core/panels.h"
 #include "flow/preferences.h"
-#include "host/app/log.h"
 #include "host/reflect/type_info.h"
+#include "host/util/log.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "flow/preferences.h"
 
-#include "host/app/log.h"
 #include "host/app/runtime.h"
+#include "host/util/log.h"
 
 namespace game {
 

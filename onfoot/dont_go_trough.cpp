@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/physics/collider.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene_object.h"
+#include "host/util/log.h"
 
 namespace game {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "host/app/log.h"
 #include "host/app/runtime.h"
 #include "host/physics/contact.h"
 #include "host/reflect/type_info.h"
+#include "host/util/log.h"
 
 namespace game {
 

@@ -5,10 +5,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "host/app/log.h"
 #include "host/data/json_file.h"
 #include "host/input/input.h"
 #include "host/ui/rect_transform.h"
+#include "host/util/log.h"
 
 namespace host {
 namespace {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/app/log.h"
-#include "host/app/runtime.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
 #include "host/scene/transform.h"
+#include "host/time/clock.h"
+#include "host/util/log.h"
 
 namespace host {
 
@@ -212,7 +214,7 @@ void ClipPlayer::onFirstFrame() {
 }
 
 void ClipPlayer::onAnimate() {
-    const float dt = runtime().clock().deltaTime();
+    const float dt = services().clock().deltaTime();
     for (auto& [name, s] : m_states) s.endedThisFrame = false;
     for (const AnimationClip& clip : clips) {
         auto it = m_states.find(clip.name);

@@ -16,13 +16,4 @@ public:
     virtual void present(Runtime& runtime) = 0;
 };
 
-/// Plays the game's sound sources; the silent one is used when no device exists.
-class AudioOutput {
-public:
-    virtual ~AudioOutput() = default;
-    /// Once a frame, after the GUI: brings the device in line with every AudioSource and
-    /// the global pause.
-    virtual void update(Runtime& runtime) = 0;
-};
-
 }  // namespace host

@@ -39,6 +39,7 @@ Runtime::Runtime(RuntimeConfig config)
     m_audioOutput = std::move(m_config.audioOutput);
     m_physics = std::make_unique<PhysicsWorld>(*this, m_layers);
     m_scenes = std::make_unique<SceneManager>(*this, m_contentDir / "scenes");
+    m_sceneChanged = m_scenes->sceneChanged().subscribe([this] { m_busy.stop(); });  // the wait is over
 }
 
 Runtime::~Runtime() {

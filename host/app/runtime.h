@@ -29,10 +29,10 @@
 
 #include "host/adsdk/mediation_sdk.h"
 #include "host/app/busy_indicator.h"
-#include "host/app/log.h"
 #include "host/app/platform.h"
 #include "host/app/presenter.h"
 #include "host/app/settings.h"
+#include "host/audio/audio_output.h"
 #include "host/audio/audio_system.h"
 #include "host/data/layers.h"
 #include "host/input/input.h"
@@ -43,9 +43,12 @@
 #include "host/scene/scene.h"
 #include "host/scene/scene_manager.h"
 #include "host/scene/scene_object.h"
+#include "host/scene/services.h"
 #include "host/time/clock.h"
 #include "host/time/scheduler.h"
 #include "host/ui/gui.h"
+#include "host/util/event.h"
+#include "host/util/log.h"
 #include "host/web/url_opener.h"
 #include "host/web/web_fetch.h"
 
@@ -76,7 +79,9 @@ struct RuntimeConfig {
     std::unique_ptr<AudioOutput> audioOutput;
 };
 
-class Runtime {
+/// The top of the host: owns every service, wires them together and implements the
+/// Services that the scene graph and the subsystems see.
+class Runtime final : public Services {
 public:
     explicit Runtime(RuntimeConfig config);
     ~Runtime();
@@ -94,55 +99,51 @@ public:
     /// destructor calls it too.
     void shutdown();
 
-    // ---- services ----
-    Clock& clock() { return m_clock; }
-    Scheduler& scheduler() { return m_scheduler; }
-    SceneManager& scenes() { return *m_scenes; }
-    PreferenceStore& preferences() { return *m_preferences; }
+    // ---- the Services (see host/scene/services.h) ----
+    Clock& clock() override { return m_clock; }
+    Scheduler& scheduler() override { return m_scheduler; }
+    SceneManager& scenes() override { return *m_scenes; }
+    TypeRegistry& types() override { return m_types; }
+    PhysicsWorld& physics() override { return *m_physics; }
+    Input& input() override { return m_input; }
+    AudioSystem& audio() override { return m_audio; }
+    Gui& gui() override { return m_gui; }
+    WebFetch& web() override { return *m_web; }
+    PreferenceStore& preferences() override { return *m_preferences; }
+    UrlOpener& urlOpener() override { return *m_urlOpener; }
+    const LayerTable& layers() const override { return m_layers; }
+    const std::filesystem::path& contentDir() const override { return m_contentDir; }
+    const std::filesystem::path& dataDir() const override { return m_dataDir; }
+
+    // ---- services of the application ----
     Log& logger() { return m_log; }
-    TypeRegistry& types() { return m_types; }
     MediationSdk& mediation() { return *m_mediation; }
     SplashSdk& splash() { return *m_splash; }
-    UrlOpener& urlOpener() { return *m_urlOpener; }
-    WebFetch& web() { return *m_web; }
     /// Started by loaders; stops when the next scene comes in.
     BusyIndicator& busyIndicator() { return m_busy; }
-    AudioSystem& audio() { return m_audio; }
-    Input& input() { return m_input; }
-    /// This frame's immediate-mode GUI calls (sized to the screen).
-    Gui& gui() { return m_gui; }
     /// Null in headless runs.
     Presenter* presenter() { return m_presenter.get(); }
-    PhysicsWorld& physics() { return *m_physics; }
     const Settings& settings() const { return m_settings; }
-    const LayerTable& layers() const { return m_layers; }
-    const std::filesystem::path& dataDir() const { return m_dataDir; }
     [[nodiscard]] Platform platform() const { return m_config.platform; }
-    const std::filesystem::path& contentDir() const { return m_contentDir; }
 
     // ---- objects ----
-    [[nodiscard]] Scene* activeScene() { return m_scenes->activeScene(); }
+    [[nodiscard]] Scene* activeScene() override { return m_scenes->activeScene(); }
     /// A new object at the root of the active scene, or under `parent`.
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
-    /// Creates the template's object tree (a file under content/templates/) at a world
-    /// position and rotation; null (and a log line) when the template is bad.
     SceneObject* instantiate(std::string_view templatePath, glm::vec3 position = glm::vec3(0.0f),
-                             glm::quat rotation = glm::quat(1, 0, 0, 0), SceneObject* parent = nullptr);
-    /// Removes the object and its subtree at the end of this frame.
-    void remove(SceneObject& object);
-    /// Removes it once `seconds` of game time from now; the first delayed request fixes
-    /// the time, later ones do not move it.
-    void remove(SceneObject& object, float seconds);
+                             glm::quat rotation = glm::quat(1, 0, 0, 0), SceneObject* parent = nullptr) override;
+    void remove(SceneObject& object) override;
+    void remove(SceneObject& object, float seconds) override;
     /// Moves a root object out of its scene so that scene loads keep it.
     void keepAcrossLoads(SceneObject& object);
 
     // ---- lookups over every loaded scene (the active one and the kept objects) ----
-    [[nodiscard]] SceneObject* findWithTag(std::string_view tag);
+    [[nodiscard]] SceneObject* findWithTag(std::string_view tag) override;
     /// "/Root/Child" in the active scene, then among the kept objects.
     [[nodiscard]] SceneObject* find(std::string_view path);
     template <class T>
     [[nodiscard]] T* findComponent(bool includeInactive = false);
-    void forEachObject(const std::function<void(SceneObject&)>& visit);
+    void forEachObject(const std::function<void(SceneObject&)>& visit) override;
 
     // ---- messages by name ----
     /// Calls operation `name` on every component of `object` that has one; returns how many.
@@ -150,22 +151,18 @@ public:
     /// The same for `object` and all its descendants. With `requireReceiver`, a message
     /// that nobody received is logged.
     int sendToTree(SceneObject& object, std::string_view name, const Value& arg = {}, bool requireReceiver = false);
-    /// Calls `target`'s operation `name`; false (and a log line) when it has none.
-    bool call(Component& target, std::string_view name, const Value& arg = {});
+    bool call(Component& target, std::string_view name, const Value& arg = {}) override;
 
-    /// Calls `call` for every component that has had its first frame and is enabled on an
-    /// active object, in creation order (components created meanwhile wait for the next).
-    void forEachLiveComponent(const std::function<void(Component&)>& call);
-
-    // ---- used by the scene graph ----
-    void bringAlive(Component& component);
-    void bringAlive(SceneObject& root);
-    void activationChanged(SceneObject& object, bool nowActive);
-    void componentDestroyed(Component& component);
-    /// Ends a whole tree now (scene unload): onDisabled, then destruction.
-    void retire(SceneObject& root);
+    void forEachLiveComponent(const std::function<void(Component&)>& call) override;
 
 private:
+    // ---- told by the scene graph ----
+    void bringAlive(Component& component) override;
+    void bringAlive(SceneObject& root) override;
+    void activationChanged(SceneObject& object, bool nowActive) override;
+    void componentDestroyed(Component& component) override;
+    void retire(SceneObject& root) override;
+
     void runFirstFrames();
     void applyRemovals();
     int deliver(SceneObject& object, std::string_view name, const Value& arg);
@@ -174,12 +171,13 @@ private:
     std::filesystem::path m_dataDir;
     std::filesystem::path m_contentDir;
     Log m_log;
+    CurrentLog m_currentLog{m_log};  // host::log writes here from the first line on
     Settings m_settings;
     LayerTable m_layers;
     TypeRegistry m_types;
     Clock m_clock;
     Scheduler m_scheduler{m_clock};
-    AudioSystem m_audio;
+    AudioSystem m_audio{m_contentDir};
     Input m_input;
     Gui m_gui{1280, 720};
     std::unique_ptr<PhysicsWorld> m_physics;
@@ -204,7 +202,12 @@ private:
     bool m_quitRequested = false;
     bool m_shutDown = false;
     Runtime* m_previousCurrent = nullptr;
+    Subscription m_sceneChanged;
 };
+
+// Game code (above the host) reaches the run through its components; the host below
+// host/app/ has only the Services.
+inline Runtime& Component::runtime() const { return static_cast<Runtime&>(services()); }
 
 template <class T>
 T* Runtime::findComponent(bool includeInactive) {

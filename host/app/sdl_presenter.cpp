@@ -6,8 +6,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include "host/app/log.h"
 #include "host/app/runtime.h"
+#include "host/util/log.h"
 
 namespace host {
 

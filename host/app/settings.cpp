@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "host/app/log.h"
 #include "host/data/content_path.h"
 #include "host/data/json_file.h"
+#include "host/util/log.h"
 
 namespace host {
 namespace {

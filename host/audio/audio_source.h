@@ -1,6 +1,8 @@
 #pragma once
 // A sound source on an object: a clip with volume, pitch and looping, and one-shots.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,16 @@ public:
     bool loop = false;
     bool playOnStart = false;
 
+    /// Starts the clip from its beginning, even while it sounds.
     void play();
     void stop();
-    [[nodiscard]] bool isPlaying() const { return m_playing; }
+    /// Whether the clip or a one-shot still sounds. A clip that does not loop ends after its
+    /// length at its pitch, a one-shot after its own; the global pause holds both. Sounds are
+    /// counted in real time from the frame after they start, to the frame; a clip that
+    /// cannot be read has nothing to play.
+    [[nodiscard]] bool isPlaying() const { return m_clipPlaying || !m_sounding.empty(); }
+    /// Whether the source's own clip (not a one-shot) still sounds.
+    [[nodiscard]] bool isClipPlaying() const { return m_clipPlaying; }
     /// Plays `clipName` once over whatever plays, at volume × volumeScale.
     void playOneShot(const std::string& clipName, float volumeScale = 1.0f);
     void setPitch(float p) { pitch = p; }
@@ -36,12 +45,33 @@ public:
     [[nodiscard]] int playCount() const { return m_plays; }
 
     void onFirstFrame() override;
-    void onDisabled() override { stop(); }
+    /// Counts the playing sounds on (frame step 8).
+    void onAnimate() override;
+    void onDisabled() override;
 
     static void describe(TypeBuilder<AudioSource>& t);
 
+    /// The device refuses a pitch of zero or below; this is as low as a sound goes.
+    static constexpr float kLowestPitch = 0.01f;
+
 private:
-    bool m_playing = false;
+    // A sound being counted: seconds heard of how many (none: not measured yet).
+    struct Sounding {
+        std::string clip;
+        float pitch;  // one-shots keep the pitch they started at
+        std::uint64_t startFrame;
+        double heard = 0.0;
+        std::optional<double> length{};
+        bool measured = false;
+    };
+
+    /// Advances `s` by this frame's sound time; false once it has ended.
+    bool advance(Sounding& s, double seconds, bool loops);
+    [[nodiscard]] std::uint64_t frameNow() const;
+
+    bool m_clipPlaying = false;
+    Sounding m_clipSound;
+    std::vector<Sounding> m_sounding;  // one-shots still sounding
     int m_plays = 0;
     std::vector<OneShot> m_oneShots;
 };

@@ -6,17 +6,16 @@
 #include <algorithm>
 #include <set>
 
-#include "host/app/log.h"
-#include "host/app/runtime.h"
-#include "host/data/content_path.h"
 #include "host/audio/audio_source.h"
+#include "host/audio/audio_system.h"
+#include "host/data/content_path.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
+#include "host/util/log.h"
 
 namespace host {
 
 namespace {
-
-// The device refuses a pitch of zero or below; this is as low as the game asks for.
-constexpr float kLowestPitch = 0.01f;
 
 ALint stateOf(ALuint id) {
     ALint state = AL_INITIAL;
@@ -59,24 +58,24 @@ OpenAlOutput::~OpenAlOutput() {
     alcCloseDevice(m_device);
 }
 
-void OpenAlOutput::update(Runtime& runtime) {
+void OpenAlOutput::update(Services& services) {
     if (!m_device) {
         if (!m_told) log("No sound device could be opened: the game plays without sound");
         m_told = true;
         return;
     }
     alcMakeContextCurrent(m_context);
-    const bool paused = runtime.audio().globalPause();
+    const bool paused = services.audio().globalPause();
 
     // Every source of the loaded scenes, followed; sources that are gone fall silent.
     std::set<Key> seen;
-    runtime.forEachObject([&](SceneObject& object) {
+    services.forEachObject([&](SceneObject& object) {
         for (AudioSource* source : object.getComponents<AudioSource>()) {
             const Key key{source->slotIndex(), source->slotGeneration()};
             seen.insert(key);
             auto [it, added] = m_voices.try_emplace(key);
             if (added) alGenSources(1, &it->second.id);
-            follow(runtime, *source, it->second, paused);
+            follow(services, *source, it->second, paused);
         }
     });
     for (auto it = m_voices.begin(); it != m_voices.end();) {
@@ -91,9 +90,9 @@ void OpenAlOutput::update(Runtime& runtime) {
     for (OneShotVoice& v : m_oneShots) applyPause(v.id, paused, true);
 }
 
-void OpenAlOutput::follow(Runtime& runtime, AudioSource& source, Voice& voice, bool paused) {
+void OpenAlOutput::follow(Services& services, AudioSource& source, Voice& voice, bool paused) {
     alSourcef(voice.id, AL_GAIN, std::max(source.volume, 0.0f));
-    alSourcef(voice.id, AL_PITCH, std::max(source.pitch, kLowestPitch));
+    alSourcef(voice.id, AL_PITCH, std::max(source.pitch, AudioSource::kLowestPitch));
     alSourcei(voice.id, AL_LOOPING, source.loop ? AL_TRUE : AL_FALSE);
 
     // A new play() starts the clip from its beginning, even while it sounds.
@@ -101,22 +100,22 @@ void OpenAlOutput::follow(Runtime& runtime, AudioSource& source, Voice& voice, b
         voice.plays = source.playCount();
         alSourceStop(voice.id);
         if (voice.clip != source.clip) {
-            alSourcei(voice.id, AL_BUFFER, static_cast<ALint>(buffer(runtime, source.clip)));
+            alSourcei(voice.id, AL_BUFFER, static_cast<ALint>(buffer(services, source.clip)));
             voice.clip = source.clip;
         }
-        if (source.isPlaying() && !voice.clip.empty() && buffer(runtime, voice.clip)) alSourcePlay(voice.id);
-    } else if (!source.isPlaying()) {
+        if (source.isClipPlaying() && !voice.clip.empty() && buffer(services, voice.clip)) alSourcePlay(voice.id);
+    } else if (!source.isClipPlaying()) {
         alSourceStop(voice.id);
     }
-    applyPause(voice.id, paused, source.isPlaying());
+    applyPause(voice.id, paused, source.isClipPlaying());
 
     const auto& shots = source.oneShots();
     for (; voice.oneShots < shots.size(); ++voice.oneShots)
-        playOneShot(runtime, shots[voice.oneShots].clip, shots[voice.oneShots].volume, source.pitch, paused);
+        playOneShot(services, shots[voice.oneShots].clip, shots[voice.oneShots].volume, source.pitch, paused);
 }
 
-void OpenAlOutput::playOneShot(Runtime& runtime, const std::string& clip, float volume, float pitch, bool paused) {
-    const ALuint data = buffer(runtime, clip);
+void OpenAlOutput::playOneShot(Services& services, const std::string& clip, float volume, float pitch, bool paused) {
+    const ALuint data = buffer(services, clip);
     if (!data) return;
     // A free voice if there is one, else the one that started longest ago.
     auto free = std::find_if(m_oneShots.begin(), m_oneShots.end(), [](const OneShotVoice& v) {
@@ -130,7 +129,7 @@ void OpenAlOutput::playOneShot(Runtime& runtime, const std::string& clip, float 
     alSourceStop(v.id);
     alSourcei(v.id, AL_BUFFER, static_cast<ALint>(data));
     alSourcef(v.id, AL_GAIN, std::max(volume, 0.0f));
-    alSourcef(v.id, AL_PITCH, std::max(pitch, kLowestPitch));
+    alSourcef(v.id, AL_PITCH, std::max(pitch, AudioSource::kLowestPitch));
     alSourcei(v.id, AL_LOOPING, AL_FALSE);
     alSourcePlay(v.id);
     if (paused) alSourcePause(v.id);
@@ -143,13 +142,13 @@ void OpenAlOutput::applyPause(unsigned id, bool paused, bool shouldSound) {
     if (!paused && shouldSound && state == AL_PAUSED) alSourcePlay(id);
 }
 
-unsigned OpenAlOutput::buffer(Runtime& runtime, const std::string& clip) {
+unsigned OpenAlOutput::buffer(Services& services, const std::string& clip) {
     if (clip.empty()) return 0;
     if (auto it = m_buffers.find(clip); it != m_buffers.end()) return it->second;
     unsigned& id = m_buffers[clip];
 
     std::string why;
-    const auto inside = pathInside(runtime.contentDir(), clip, &why);
+    const auto inside = pathInside(services.contentDir(), clip, &why);
     if (!inside) {
         log("Sound clip " + clip + " is refused: " + why);
         return id;

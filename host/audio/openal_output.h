@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/app/presenter.h"
+#include "host/audio/audio_output.h"
 
 #include <AL/alc.h>
 
@@ -32,7 +32,7 @@ public:
     OpenAlOutput(const OpenAlOutput&) = delete;
     OpenAlOutput& operator=(const OpenAlOutput&) = delete;
 
-    void update(Runtime& runtime) override;
+    void update(Services& services) override;
 
     /// No device opened: updates do nothing.
     [[nodiscard]] bool silent() const { return m_device == nullptr; }
@@ -54,11 +54,11 @@ private:
     };
     using Key = std::pair<std::uint32_t, std::uint32_t>;
 
-    void follow(Runtime& runtime, AudioSource& source, Voice& voice, bool paused);
-    void playOneShot(Runtime& runtime, const std::string& clip, float volume, float pitch, bool paused);
+    void follow(Services& services, AudioSource& source, Voice& voice, bool paused);
+    void playOneShot(Services& services, const std::string& clip, float volume, float pitch, bool paused);
     void applyPause(unsigned id, bool paused, bool shouldSound);
     /// The decoded clip, cached; 0 (logged once) when it cannot be read.
-    unsigned buffer(Runtime& runtime, const std::string& clip);
+    unsigned buffer(Services& services, const std::string& clip);
 
     OpenAlOptions m_options;
     ALCdevice* m_device = nullptr;

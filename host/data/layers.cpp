@@ -1,7 +1,7 @@
 #include "host/data/layers.h"
 
-#include "host/app/log.h"
 #include "host/data/json_file.h"
+#include "host/util/log.h"
 
 namespace host {
 

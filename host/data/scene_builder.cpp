@@ -4,12 +4,14 @@
 #include <string_view>
 #include <vector>
 
-#include "host/app/runtime.h"
 #include "host/data/content_path.h"
 #include "host/data/json_file.h"
+#include "host/data/layers.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene.h"
+#include "host/scene/scene_manager.h"
 #include "host/scene/scene_object.h"
+#include "host/scene/services.h"
 
 namespace host {
 namespace {
@@ -18,17 +20,17 @@ constexpr int kMaxTemplateDepth = 8;
 const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
                                    "scale", "components", "children", "use"};
 
-std::string displayName(const Runtime& runtime, const std::filesystem::path& file) {
+std::string displayName(const Services& services, const std::filesystem::path& file) {
     std::error_code ec;
-    auto rel = std::filesystem::relative(file, runtime.contentDir(), ec);
+    auto rel = std::filesystem::relative(file, services.contentDir(), ec);
     return !ec && !rel.empty() && rel.native().rfind("..", 0) != 0 ? rel.generic_string()
                                                                    : file.lexically_normal().generic_string();
 }
 
 // Whether `file` lies in the content folder, by its path alone.
-bool insideContent(const Runtime& runtime, const std::filesystem::path& file) {
-    const std::filesystem::path rel = file.lexically_normal().lexically_relative(runtime.contentDir().lexically_normal());
-    return !rel.empty() && pathInside(runtime.contentDir(), rel.generic_string()).has_value();
+bool insideContent(const Services& services, const std::filesystem::path& file) {
+    const std::filesystem::path rel = file.lexically_normal().lexically_relative(services.contentDir().lexically_normal());
+    return !rel.empty() && pathInside(services.contentDir(), rel.generic_string()).has_value();
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -77,7 +79,7 @@ const Field* likelyMeant(const TypeInfo& type, std::string_view key) {
 
 class BuildContext final : public FieldContext {
 public:
-    BuildContext(SceneObject& self, Scene* target, Runtime& runtime) : m_self(self), m_target(target), m_runtime(runtime) {}
+    BuildContext(SceneObject& self, Scene* target, Services& services) : m_self(self), m_target(target), m_services(services) {}
 
     SceneObject* findObject(std::string_view path) const override {
         if (path.empty() || path == ".") return &m_self;
@@ -92,30 +94,32 @@ public:
         return at->findPath(path);
     }
 
-    int layerNamed(std::string_view name) const override { return m_runtime.layers().find(name); }
+    int layerNamed(std::string_view name) const override { return m_services.layers().find(name); }
+
+    const std::filesystem::path& contentDir() const override { return m_services.contentDir(); }
 
 private:
     // From the target scene's roots, then the objects kept across loads.
     SceneObject* findAbsolute(std::string_view rest) const {
         if (m_target)
             if (SceneObject* o = m_target->findPath(rest)) return o;
-        return m_runtime.scenes().keptObjects().findPath(rest);
+        return m_services.scenes().keptObjects().findPath(rest);
     }
 
     SceneObject& m_self;
     Scene* m_target;
-    Runtime& m_runtime;
+    Services& m_services;
 };
 
 }  // namespace
 
-SceneBuilder::SceneBuilder(Runtime& runtime, std::string sceneName, std::filesystem::path file)
-    : m_runtime(runtime), m_file(std::move(file)), m_scene(std::make_unique<Scene>(runtime, std::move(sceneName))) {
+SceneBuilder::SceneBuilder(Services& services, std::string sceneName, std::filesystem::path file)
+    : m_services(services), m_file(std::move(file)), m_scene(std::make_unique<Scene>(services, std::move(sceneName))) {
     m_target = m_scene.get();
 }
 
-SceneBuilder::SceneBuilder(Runtime& runtime, const std::filesystem::path& templateFile, Scene& target)
-    : m_runtime(runtime), m_file(templateFile), m_target(&target), m_isTemplate(true) {}
+SceneBuilder::SceneBuilder(Services& services, const std::filesystem::path& templateFile, Scene& target)
+    : m_services(services), m_file(templateFile), m_target(&target), m_isTemplate(true) {}
 
 SceneBuilder::~SceneBuilder() = default;
 
@@ -134,9 +138,9 @@ void SceneBuilder::failWithLast(const std::string& label, const std::string& fie
 }
 
 bool SceneBuilder::parse() {
-    m_shownAs = displayName(m_runtime, m_file);
+    m_shownAs = displayName(m_services, m_file);
     const std::string& name = m_shownAs;
-    if (m_isTemplate && !insideContent(m_runtime, m_file)) {
+    if (m_isTemplate && !insideContent(m_services, m_file)) {
         fail(name + ": the template is outside the content folder; refused");
         return false;
     }
@@ -224,14 +228,14 @@ const JsonFile* SceneBuilder::loadTemplate(const JsonView& use, const std::strin
         return nullptr;
     }
     std::string why;
-    if (!pathInside(m_runtime.contentDir(), *written, &why)) {
+    if (!pathInside(m_services.contentDir(), *written, &why)) {
         failAt(use.where(), label, "use: \"" + *written + "\" is refused: " + why);
         return nullptr;
     }
     // pathInside has refused every path that climbs out, so the normal form stays inside.
     const std::string path = std::filesystem::path(*written).lexically_normal().generic_string();
     auto it = m_templates.find(path);
-    if (it == m_templates.end()) it = m_templates.emplace(path, readJsonFile(m_runtime.contentDir() / path, path)).first;
+    if (it == m_templates.end()) it = m_templates.emplace(path, readJsonFile(m_services.contentDir() / path, path)).first;
     const JsonFile& file = it->second;
     if (!file.value) {
         failAt(use.where(), label, "use: " + file.error);
@@ -316,7 +320,7 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const JsonView& entry, Sce
         if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) == std::end(kObjectKeys))
             return failAt(value.whereKey(), path, "unknown key \"" + k + "\""), nullptr;
 
-    auto obj = std::make_unique<SceneObject>(m_runtime, name);
+    auto obj = std::make_unique<SceneObject>(m_services, name);
     obj->m_parent = parent;
     if (const JsonView t = key("tag"); t.exists()) {
         const auto tag = t.text();
@@ -326,7 +330,7 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const JsonView& entry, Sce
     if (const JsonView l = key("layer"); l.exists()) {
         int layer = -1;
         if (l.json().is_string()) {
-            layer = m_runtime.layers().find(l.json().get_ref<const std::string&>());
+            layer = m_services.layers().find(l.json().get_ref<const std::string&>());
         } else if (l.json().is_number_integer()) {
             // Unsigned values past the signed range come out negative and are refused.
             const auto n = l.json().get<std::int64_t>();
@@ -341,7 +345,7 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const JsonView& entry, Sce
         if (!active) return failWithLast(path, "active"), nullptr;
         obj->m_activeSelf = *active;
     }
-    BuildContext ctx(*obj, m_target, m_runtime);
+    BuildContext ctx(*obj, m_target, m_services);
     glm::vec3 v{0.0f};
     glm::quat q{1, 0, 0, 0};
     if (const JsonView p = key("position"); p.exists()) {
@@ -379,7 +383,7 @@ bool SceneBuilder::addComponents(SceneObject& obj, const ObjectSpec& spec, const
                                  : "a component needs a \"type\"");
             return false;
         }
-        const TypeInfo* info = m_runtime.types().find(c.typeName);
+        const TypeInfo* info = m_services.types().find(c.typeName);
         if (!info) {
             failAt(type.where(), path, "unknown component type \"" + c.typeName + "\"");
             return false;
@@ -402,7 +406,7 @@ bool SceneBuilder::addComponents(SceneObject& obj, const ObjectSpec& spec, const
 
 bool SceneBuilder::setFields(const PendingFields& pending) {
     Component& c = *pending.component;
-    BuildContext ctx(c.object(), m_target, m_runtime);
+    BuildContext ctx(c.object(), m_target, m_services);
     for (const auto& [key, value] : pending.fields) {
         const std::string label = c.object().path();
         const std::string field = c.type().name() + "." + key + ": ";

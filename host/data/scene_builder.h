@@ -25,17 +25,17 @@
 namespace host {
 
 class Component;
-class Runtime;
 class Scene;
 class SceneObject;
+class Services;
 
 class SceneBuilder {
 public:
     /// A builder for the scene in `file`, named `sceneName`.
-    SceneBuilder(Runtime& runtime, std::string sceneName, std::filesystem::path file);
+    SceneBuilder(Services& services, std::string sceneName, std::filesystem::path file);
     /// A builder for one template's object tree, to be placed in `target` (whose objects
     /// absolute references reach). A file outside the content folder is refused.
-    SceneBuilder(Runtime& runtime, const std::filesystem::path& templateFile, Scene& target);
+    SceneBuilder(Services& services, const std::filesystem::path& templateFile, Scene& target);
     ~SceneBuilder();
 
     /// Does up to `budget` objects' or components' worth of work; true when finished,
@@ -82,7 +82,7 @@ private:
     /// Fails with the error a JsonView getter just recorded, told under `label`.
     void failWithLast(const std::string& label, const std::string& field);
 
-    Runtime& m_runtime;
+    Services& m_services;
     std::filesystem::path m_file;
     std::string m_shownAs;  // the file as error messages name it
     Scene* m_target = nullptr;             // where absolute paths resolve

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 
-#include "host/app/log.h"
 #include "host/data/json_file.h"
 #include "host/input/input.h"
+#include "host/util/log.h"
 
 namespace host {
 

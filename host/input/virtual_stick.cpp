@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "host/app/runtime.h"
+#include "host/input/input.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
 
 namespace host {
 
@@ -31,7 +33,7 @@ void VirtualStick::release() {
 }
 
 void VirtualStick::write() {
-    Input& input = runtime().input();
+    Input& input = services().input();
     if (!horizontalAxis.empty()) input.setVirtualAxis(horizontalAxis, m_value.x);
     if (!verticalAxis.empty()) input.setVirtualAxis(verticalAxis, m_value.y);
 }

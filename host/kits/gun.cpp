@@ -1,13 +1,17 @@
 #include "host/kits/gun.h"
 
-#include "host/app/runtime.h"
 #include "host/audio/audio_source.h"
+#include "host/input/input.h"
 #include "host/physics/collider.h"
+#include "host/physics/physics_world.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
+#include "host/time/clock.h"
 
 namespace host {
 
 std::optional<RayHit> Gun::pullTrigger() {
-    const double now = runtime().clock().gameTime();
+    const double now = services().clock().gameTime();
     if (now < m_nextShotAt || ammunition == 0) return std::nullopt;
     m_nextShotAt = now + (rateOfFire > 0.0f ? 1.0 / rateOfFire : 0.0);
     if (ammunition > 0) --ammunition;
@@ -17,7 +21,7 @@ std::optional<RayHit> Gun::pullTrigger() {
         if (AudioSource* source = object().getComponent<AudioSource>()) source->playOneShot(shotSound);
 
     Bullet bullet{this, object().transform().position(), object().transform().forward(), damage};
-    std::optional<RayHit> hit = runtime().physics().raycast(bullet.origin, bullet.direction, range, hitMask);
+    std::optional<RayHit> hit = services().physics().raycast(bullet.origin, bullet.direction, range, hitMask);
     if (!hit) return hit;
     // The receiver sits on the struck collider's own object.
     if (Collider* collider = hit->collider.get())
@@ -26,7 +30,7 @@ std::optional<RayHit> Gun::pullTrigger() {
 }
 
 void Gun::onFrame() {
-    if (!fireButton.empty() && runtime().input().button(fireButton)) (void)pullTrigger();
+    if (!fireButton.empty() && services().input().button(fireButton)) (void)pullTrigger();
 }
 
 void Gun::describe(TypeBuilder<Gun>& t) {

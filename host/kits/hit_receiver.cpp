@@ -1,7 +1,8 @@
 #include "host/kits/hit_receiver.h"
 
-#include "host/app/runtime.h"
 #include "host/audio/audio_source.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
 
 namespace host {
 
@@ -18,8 +19,8 @@ void HitReceiver::receiveHit(const RayHit& hit, const Bullet& bullet) {
         const glm::vec3 n = glm::length(hit.normal) > 0.0f ? glm::normalize(hit.normal) : up;
         const glm::quat facing =
             std::abs(glm::dot(n, up)) > 0.999f ? glm::quat(1, 0, 0, 0) : glm::quatLookAt(-n, up);
-        if (SceneObject* effect = runtime().instantiate(decayEffect, hit.point, facing))
-            runtime().remove(*effect, decayDuration);
+        if (SceneObject* effect = services().instantiate(decayEffect, hit.point, facing))
+            services().remove(*effect, decayDuration);
     }
     onBulletHit(hit, bullet);
 }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "host/app/runtime.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
+#include "host/time/clock.h"
 
 namespace host {
 
@@ -58,7 +60,7 @@ glm::vec3 PathFollower::pointAt(float distance, glm::vec3* direction) const {
 
 void PathFollower::onAnimate() {
     if (!m_moving || m_route.empty()) return;
-    m_travelled += speed * runtime().clock().deltaTime();
+    m_travelled += speed * services().clock().deltaTime();
     const float total = m_lengths.back();
     if (m_travelled >= total) {
         const float loopLength = total - m_lengths[m_loopStart];

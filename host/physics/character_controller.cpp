@@ -4,11 +4,12 @@
 #include <cmath>
 #include <optional>
 
-#include "host/app/log.h"
-#include "host/app/runtime.h"
 #include "host/physics/detail/bullet_math.h"
 #include "host/physics/detail/world_impl.h"
 #include "host/scene/scene_object.h"
+#include "host/scene/services.h"
+#include "host/time/clock.h"
+#include "host/util/log.h"
 
 namespace host {
 namespace detail {
@@ -300,7 +301,7 @@ bool CharacterController::move(glm::vec3 displacement) {
     self.seenWorld = self.worldMatrix;
     self.seenCenter = center;
 
-    const float dt = runtime().clock().deltaTime();
+    const float dt = services().clock().deltaTime();
     s.velocity = dt > 0.0f ? moved / dt : glm::vec3(0.0f);
     s.grounded = r.grounded;
     return s.grounded;

@@ -1,8 +1,9 @@
 #include "host/physics/collider.h"
 
-#include "host/app/runtime.h"
 #include "host/physics/detail/world_impl.h"
 #include "host/physics/rigid_body.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
 
 namespace host {
 
@@ -40,7 +41,7 @@ void Collider::onEnabled() {
         m_body = std::make_unique<detail::ColliderBody>();
         m_body->self = this;
     }
-    runtime().physics().impl().addCollider(*m_body);
+    services().physics().impl().addCollider(*m_body);
 }
 
 void Collider::onDisabled() {

@@ -4,8 +4,8 @@
 
 namespace host {
 
-PhysicsWorld::PhysicsWorld(Runtime& runtime, const LayerTable& layers)
-    : m_impl(std::make_unique<Impl>(runtime, layers)) {}
+PhysicsWorld::PhysicsWorld(Services& services, const LayerTable& layers)
+    : m_impl(std::make_unique<Impl>(services, layers)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

@@ -16,8 +16,8 @@ namespace host {
 class Collider;
 class LayerTable;
 class RigidBody;
-class Runtime;
 class SceneObject;
+class Services;
 
 /// A ray or sweep that struck something. Handles, so a component may keep the last hit.
 struct RayHit {
@@ -41,7 +41,7 @@ public:
     /// not spiral).
     static constexpr int kMaxStepsPerFrame = 8;
 
-    PhysicsWorld(Runtime& runtime, const LayerTable& layers);
+    PhysicsWorld(Services& services, const LayerTable& layers);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;

@@ -1,9 +1,10 @@
 #include "host/physics/rigid_body.h"
 
-#include "host/app/log.h"
-#include "host/app/runtime.h"
 #include "host/physics/detail/bullet_math.h"
 #include "host/physics/detail/world_impl.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
+#include "host/util/log.h"
 
 namespace host {
 
@@ -175,7 +176,7 @@ glm::vec3 RigidBody::pointVelocity(glm::vec3 worldPoint) const {
     return toGlm(b->getVelocityInLocalPoint(toBt(worldPoint) - b->getCenterOfMassPosition()));
 }
 
-void RigidBody::onEnabled() { runtime().physics().impl().addBody(*m_state); }
+void RigidBody::onEnabled() { services().physics().impl().addBody(*m_state); }
 
 void RigidBody::onDisabled() {
     if (m_state->world) m_state->world->removeBody(*m_state, detail::EndDelivery::OtherSide);

@@ -7,7 +7,7 @@
 
 #include "host/prefs/preference_store.h"
 
-#include "host/app/log.h"
+#include "host/util/log.h"
 
 #include <sqlite3.h>
 
@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace host {
 namespace {
@@ -53,6 +54,16 @@ struct Failure {
 bool isBusy(const Failure& why) {
     const int primary = why.code & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// A key from the file as a log line can take it: control characters replaced, and cut short.
+std::string printableKey(const std::string& key) {
+    constexpr std::size_t kMaxShown = 80;
+    std::string shown = key.substr(0, kMaxShown);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return key.size() > kMaxShown ? shown + "..." : shown;
 }
 
 fs::path withSuffix(const fs::path& file, const std::string& suffix) {
@@ -243,14 +254,17 @@ private:
         // not just a crash.
         std::string journal;
         Values loaded;
+        std::vector<std::string> skipped;
         const bool ok = quickCheck(why) &&
                         exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", why) &&
-                        readAll(loaded, why) && queryText("PRAGMA journal_mode=WAL", journal, why) &&
+                        readAll(loaded, skipped, why) && queryText("PRAGMA journal_mode=WAL", journal, why) &&
                         exec("PRAGMA synchronous=FULL", why);
         if (!ok) {
             close();
             return std::nullopt;
         }
+        // Said once the rows are in use: a locked file is read again at every try.
+        for (const std::string& line : skipped) log(line);
         if (journal != "wal") {
             log("prefs: " + m_file.string() + " cannot keep a write-ahead log (journal mode " + journal +
                 "); saves take longer");
@@ -281,22 +295,30 @@ private:
         return true;
     }
 
-    bool readAll(Values& into, Failure& why) {
+    // Reads the game's rows into `into`; a row it cannot take adds a line to `skipped`.
+    bool readAll(Values& into, std::vector<std::string>& skipped, Failure& why) {
         Statement select = prepare("SELECT key, value FROM prefs", why);
         if (!select) return false;
         int step;
         while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
-            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-            const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
-            // This code only ever writes text keys and 32-bit integers; anything else was not
-            // written by the game.
-            if (key == nullptr || sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER ||
-                value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-                why = {SQLITE_MISMATCH, "a row does not hold a text key and a 32-bit integer"};
-                return false;
+            sqlite3_stmt* row = select.get();
+            // The type first: reading the value as a number may convert it.
+            const bool integer = sqlite3_column_type(row, 1) == SQLITE_INTEGER;
+            const sqlite3_int64 value = sqlite3_column_int64(row, 1);
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+            const std::string name = key ? std::string(key, static_cast<size_t>(sqlite3_column_bytes(row, 0))) : "";
+            // This code only ever writes text keys and 32-bit integers. A row that another
+            // program wrote costs the game that row alone, and stays in the file as it is.
+            if (key == nullptr) {
+                skipped.push_back("prefs: skipping a row without a key in " + m_file.string());
+                continue;
             }
-            into[std::string(key, static_cast<size_t>(sqlite3_column_bytes(select.get(), 0)))] =
-                static_cast<int>(value);
+            if (!integer || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+                skipped.push_back("prefs: skipping the row \"" + printableKey(name) + "\" in " + m_file.string() +
+                                  ": its value is not a 32-bit integer");
+                continue;
+            }
+            into[name] = static_cast<int>(value);
         }
         return step == SQLITE_DONE || fail(why);
     }

@@ -3,6 +3,7 @@
 // Codecs check a value's kind and range before taking it, and return an error, never throw.
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -30,6 +31,8 @@ public:
     [[nodiscard]] virtual SceneObject* findObject(std::string_view path) const = 0;
     /// Layer number of a layer name, or -1.
     [[nodiscard]] virtual int layerNamed(std::string_view name) const = 0;
+    /// The content folder that file references (textures) lie in.
+    [[nodiscard]] virtual const std::filesystem::path& contentDir() const = 0;
 };
 
 using FieldError = std::optional<std::string>;

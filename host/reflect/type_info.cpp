@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/app/log.h"
+#include "host/util/log.h"
 
 namespace host {
 

@@ -1,13 +1,12 @@
 #include "host/render/camera.h"
 
-#include "host/app/runtime.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
 
 namespace host {
 
-Camera* Camera::main() {
-    Runtime* runtime = Runtime::current();
-    if (!runtime) return nullptr;
-    SceneObject* obj = runtime->findWithTag("MainCamera");
+Camera* Camera::main(Services& services) {
+    SceneObject* obj = services.findWithTag("MainCamera");
     return obj ? obj->getComponent<Camera>() : nullptr;
 }
 

@@ -6,6 +6,8 @@
 
 namespace host {
 
+class Services;
+
 class Camera : public Component {
 public:
     /// Vertical field of view, degrees.
@@ -15,8 +17,8 @@ public:
 
     void setFieldOfView(float degrees) { fieldOfView = degrees; }
 
-    /// The camera on the active object tagged "MainCamera", or null.
-    static Camera* main();
+    /// The camera on the active object tagged "MainCamera" of the run, or null.
+    static Camera* main(Services& services);
 
     static void describe(TypeBuilder<Camera>& t) {
         t.field("fieldOfView", &Camera::fieldOfView);

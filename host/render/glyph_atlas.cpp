@@ -3,7 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "host/app/log.h"
+#include "host/util/log.h"
 
 namespace host {
 namespace {

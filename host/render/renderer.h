@@ -3,6 +3,9 @@
 // particles, then the UI widgets under the canvas and the health bars above animals, then
 // the frame's GUI list. Everything is drawn into an offscreen target first, so a frame can
 // be read back (screenshots, tests) with or without a window.
+//
+// renderer.cpp holds the frame, the target and the camera; each pass lives in detail/
+// (mesh_batches, water_pass, particle_pass, widget_pass, text_pass, textures, shaders).
 
 #include <cstdint>
 #include <filesystem>
@@ -15,25 +18,15 @@
 
 #include <glm/glm.hpp>
 
+#include "host/render/frame_image.h"
 #include "host/render/glyph_atlas.h"
 #include "host/ui/gui.h"
 
 namespace host {
 
-class Runtime;
-class SceneObject;
 class ParticleEmitter;
-
-/// A frame read back from the GPU: RGBA bytes, top row first.
-struct FrameImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-
-    [[nodiscard]] glm::u8vec4 at(int x, int y) const;
-    /// Writes a PNG; false (and a log line) when the file cannot be written.
-    bool writePng(const std::filesystem::path& file) const;
-};
+class SceneObject;
+class Services;
 
 class Renderer {
 public:
@@ -43,8 +36,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    /// Renders the runtime's scene, UI and GUI list into the offscreen target.
-    void render(Runtime& runtime, int width, int height);
+    /// Renders the run's scene, UI and GUI list into the offscreen target.
+    void render(Services& services, int width, int height);
     /// Copies the last frame to the window's framebuffer.
     void blitToWindow(int windowWidth, int windowHeight) const;
     [[nodiscard]] FrameImage readFrame() const;
@@ -81,23 +74,23 @@ private:
 
     void ensureTarget(int width, int height);
     Mesh& meshFor(const std::string& shape, bool smooth);
-    unsigned textureFor(Runtime& runtime, const std::string& path);
+    unsigned textureFor(Services& services, const std::string& path);
     /// A file texture by its path, or a picture in memory (uploaded once, freed when the
     /// last holder lets it go).
-    unsigned textureFor(Runtime& runtime, const Texture& texture);
+    unsigned textureFor(Services& services, const Texture& texture);
     unsigned upload(const unsigned char* rgba, int width, int height);
     void releaseDroppedPictures();
-    View viewOf(Runtime& runtime, float aspect) const;
+    View viewOf(Services& services, float aspect) const;
 
     void drawSky(const View& view);
-    void drawModels(Runtime& runtime, const View& view);
-    void drawWater(Runtime& runtime, const View& view);
-    void updateParticles(Runtime& runtime);
+    void drawModels(Services& services, const View& view);
+    void drawWater(Services& services, const View& view);
+    void updateParticles(Services& services);
     void drawParticles(const View& view);
-    void drawWidgets(Runtime& runtime, const View& view);
-    void drawWidgetTree(Runtime& runtime, SceneObject& object);
-    void drawWidget(Runtime& runtime, SceneObject& object, float x, float y, float w, float h);
-    void drawGuiList(Runtime& runtime);
+    void drawWidgets(Services& services, const View& view);
+    void drawWidgetTree(Services& services, SceneObject& object);
+    void drawWidget(Services& services, SceneObject& object, float x, float y, float w, float h);
+    void drawGuiList(Services& services);
     void drawQuad(float x, float y, float w, float h, glm::vec4 color, unsigned texture = 0, int fillMethod = 0,
                   float fill = 1.0f, glm::vec4 uv = {0, 0, 1, 1}, bool glyph = false);
     void drawText(const std::string& text, float x, float y, float w, float pixelSize, glm::vec4 color);

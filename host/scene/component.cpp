@@ -1,17 +1,18 @@
 #include "host/scene/component.h"
 
-#include "host/app/log.h"
-#include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene_object.h"
+#include "host/scene/services.h"
+#include "host/time/scheduler.h"
+#include "host/util/log.h"
 
 namespace host {
 
 Component::~Component() {
-    if (m_object) m_object->runtime().componentDestroyed(*this);
+    if (m_object) m_object->services().componentDestroyed(*this);
 }
 
-Runtime& Component::runtime() const { return m_object->runtime(); }
+Services& Component::services() const { return m_object->services(); }
 
 bool Component::isActiveAndEnabled() const { return m_enabled && m_created && m_object->activeInHierarchy(); }
 
@@ -32,12 +33,12 @@ std::uint64_t Component::startRoutine(Routine routine) {
         log("Routine of " + m_type->name() + " on " + m_object->path() + " not started: the object is inactive");
         return 0;
     }
-    return runtime().scheduler().start(*this, std::move(routine));
+    return services().scheduler().start(*this, std::move(routine));
 }
 
-void Component::stopRoutine(std::uint64_t id) { runtime().scheduler().stop(id); }
+void Component::stopRoutine(std::uint64_t id) { services().scheduler().stop(id); }
 
-void Component::stopAllRoutines() { runtime().scheduler().stopRoutinesOf(*this); }
+void Component::stopAllRoutines() { services().scheduler().stopRoutinesOf(*this); }
 
 void Component::callLater(std::string_view name, float seconds, Value arg) {
     const Operation* op = m_type->findOperation(name);
@@ -46,13 +47,13 @@ void Component::callLater(std::string_view name, float seconds, Value arg) {
             "): delayed call dropped");
         return;
     }
-    runtime().scheduler().scheduleCall(*this, *op, seconds, std::move(arg));
+    services().scheduler().scheduleCall(*this, *op, seconds, std::move(arg));
 }
 
 bool Component::isCallPending(std::string_view name) const {
-    return m_object->runtime().scheduler().isCallPending(*this, name);
+    return m_object->services().scheduler().isCallPending(*this, name);
 }
 
-void Component::cancelCalls(std::string_view name) { runtime().scheduler().cancelCalls(*this, name); }
+void Component::cancelCalls(std::string_view name) { services().scheduler().cancelCalls(*this, name); }
 
 }  // namespace host

@@ -16,6 +16,7 @@ class Gui;
 class Runtime;
 struct Contact;
 class SceneObject;
+class Services;
 class TypeInfo;
 
 class Component : public Tracked {
@@ -24,7 +25,11 @@ public:
     ~Component() override;
 
     [[nodiscard]] SceneObject& object() const { return *m_object; }
-    [[nodiscard]] Runtime& runtime() const;
+    /// What the host's own components reach of the running game.
+    [[nodiscard]] Services& services() const;
+    /// The whole run, for the game's components: defined in host/app/runtime.h, so only
+    /// code above the host can call it.
+    [[nodiscard]] inline Runtime& runtime() const;
     [[nodiscard]] const TypeInfo& type() const { return *m_type; }
     [[nodiscard]] Handle<Component> handle() { return Handle<Component>(this); }
 

@@ -9,7 +9,7 @@ namespace host {
 Scene::~Scene() { clear(); }
 
 SceneObject& Scene::createRoot(std::string name) {
-    auto obj = std::make_unique<SceneObject>(m_runtime, std::move(name));
+    auto obj = std::make_unique<SceneObject>(m_services, std::move(name));
     SceneObject& ref = *obj;
     adopt(std::move(obj));
     return ref;

@@ -8,18 +8,18 @@
 
 namespace host {
 
-class Runtime;
 class SceneObject;
+class Services;
 
 class Scene {
 public:
-    Scene(Runtime& runtime, std::string name) : m_runtime(runtime), m_name(std::move(name)) {}
+    Scene(Services& services, std::string name) : m_services(services), m_name(std::move(name)) {}
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     [[nodiscard]] const std::string& name() const { return m_name; }
-    [[nodiscard]] Runtime& runtime() const { return m_runtime; }
+    [[nodiscard]] Services& services() const { return m_services; }
     [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& roots() const { return m_roots; }
 
     SceneObject& createRoot(std::string name);
@@ -31,7 +31,7 @@ public:
     void clear();
 
 private:
-    Runtime& m_runtime;
+    Services& m_services;
     std::string m_name;
     std::vector<std::unique_ptr<SceneObject>> m_roots;
 };

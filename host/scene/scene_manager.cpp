@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
-#include "host/app/runtime.h"
 #include "host/data/content_path.h"
 #include "host/data/json_file.h"
 #include "host/data/scene_builder.h"
+#include "host/scene/scene.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
+#include "host/util/log.h"
 
 namespace host {
 namespace {
@@ -28,11 +31,11 @@ std::optional<std::filesystem::path> askedFor(const std::filesystem::path& dir, 
 }
 }  // namespace
 
-SceneManager::SceneManager(Runtime& runtime, std::filesystem::path scenesDir)
-    : m_runtime(runtime),
+SceneManager::SceneManager(Services& services, std::filesystem::path scenesDir)
+    : m_services(services),
       m_dir(std::move(scenesDir)),
-      m_active(std::make_unique<Scene>(runtime, "")),
-      m_kept(std::make_unique<Scene>(runtime, "(kept across loads)")) {
+      m_active(std::make_unique<Scene>(services, "")),
+      m_kept(std::make_unique<Scene>(services, "(kept across loads)")) {
     const auto listFile = m_dir / "list.json";
     std::error_code ec;
     if (!std::filesystem::exists(listFile, ec)) return;
@@ -106,7 +109,7 @@ std::shared_ptr<SceneLoad> SceneManager::loadInBackground(std::string_view name)
         op->m_failed = true;
         return op;
     }
-    op->m_builder = std::make_unique<SceneBuilder>(m_runtime, op->m_name, *file);
+    op->m_builder = std::make_unique<SceneBuilder>(m_services, op->m_name, *file);
     m_background.push_back(op);
     return op;
 }
@@ -117,7 +120,7 @@ void SceneManager::update() {
         // Names were checked when asked for; this keeps the build from ever leaving the folder.
         const auto file = askedFor(m_dir, name);
         if (!file) return;
-        SceneBuilder builder(m_runtime, name, *file);
+        SceneBuilder builder(m_services, name, *file);
         builder.step();
         if (builder.failed()) {
             log(builder.error());
@@ -152,15 +155,15 @@ void SceneManager::update() {
 void SceneManager::activate(std::unique_ptr<Scene> scene) {
     // The old scene ends before the new one comes alive, as a player would see it.
     std::unique_ptr<Scene> old = std::move(m_active);
-    for (const auto& root : old->roots()) m_runtime.retire(*root);
+    for (const auto& root : old->roots()) m_services.retire(*root);
     old.reset();
-    m_runtime.busyIndicator().stop();  // the wait is over
+    m_sceneChanged.emit();
     m_active = std::move(scene);
     // A snapshot: creation may move a root out of the scene (kept across loads).
     std::vector<Handle<SceneObject>> roots;
     for (const auto& root : m_active->roots()) roots.push_back(root->handle());
     for (const auto& root : roots)
-        if (SceneObject* obj = root.get()) m_runtime.bringAlive(*obj);
+        if (SceneObject* obj = root.get()) m_services.bringAlive(*obj);
 }
 
 int SceneManager::activeScenePosition() const {
@@ -171,7 +174,7 @@ int SceneManager::activeScenePosition() const {
 void SceneManager::unloadAll() {
     for (Scene* scene : {m_active.get(), m_kept.get()}) {
         if (!scene) continue;
-        for (const auto& root : scene->roots()) m_runtime.retire(*root);
+        for (const auto& root : scene->roots()) m_services.retire(*root);
         scene->clear();
     }
 }

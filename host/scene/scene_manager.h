@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/util/event.h"
+
 namespace host {
 
-class Runtime;
 class Scene;
 class SceneBuilder;
+class Services;
 
 /// A background load. Progress runs from 0 to 0.9 while the scene is built and holds at
 /// 0.9 until activation is allowed; the scene then replaces the current one at the next
@@ -38,7 +40,7 @@ private:
 
 class SceneManager {
 public:
-    SceneManager(Runtime& runtime, std::filesystem::path scenesDir);
+    SceneManager(Services& services, std::filesystem::path scenesDir);
     ~SceneManager();
 
     /// The ordered scene list (scenes/list.json); empty with a log line when unreadable.
@@ -56,18 +58,22 @@ public:
     [[nodiscard]] int activeScenePosition() const;
     /// Ends every scene now (the run is over).
     void unloadAll();
+    /// A scene replaced the active one: the old one has ended and the new one's objects are
+    /// about to come alive.
+    [[nodiscard]] Event<>& sceneChanged() { return m_sceneChanged; }
 
 private:
     [[nodiscard]] bool knows(std::string_view name) const;
     void activate(std::unique_ptr<Scene> scene);
 
-    Runtime& m_runtime;
+    Services& m_services;
     std::filesystem::path m_dir;
     std::vector<std::string> m_list;
     std::optional<std::string> m_pending;
     std::vector<std::shared_ptr<SceneLoad>> m_background;
     std::unique_ptr<Scene> m_active;
     std::unique_ptr<Scene> m_kept;
+    Event<> m_sceneChanged;
 };
 
 }  // namespace host

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
+#include "host/scene/scene.h"
 
 namespace host {
 
-SceneObject::SceneObject(Runtime& runtime, std::string name) : m_runtime(runtime), m_name(std::move(name)) {}
+SceneObject::SceneObject(Services& services, std::string name) : m_services(services), m_name(std::move(name)) {}
 
 SceneObject::~SceneObject() {
     // Children go first: a parent's components may still be looked up while they end.
@@ -30,7 +30,7 @@ void SceneObject::setActive(bool active) {
 
 void SceneObject::refreshActivation(bool wasActive) {
     const bool nowActive = activeInHierarchy();
-    if (nowActive != wasActive) m_runtime.activationChanged(*this, nowActive);
+    if (nowActive != wasActive) m_services.activationChanged(*this, nowActive);
 }
 
 SceneObject* SceneObject::child(std::size_t index) const {
@@ -74,8 +74,8 @@ void SceneObject::setParent(SceneObject* parent) {
         self->m_parent = parent;
         self->forEachInTree([scene = parent->m_scene](SceneObject& o) { o.m_scene = scene; });
         parent->m_children.push_back(std::move(self));
-    } else if (m_runtime.activeScene()) {
-        m_runtime.activeScene()->adopt(std::move(self));
+    } else if (m_services.activeScene()) {
+        m_services.activeScene()->adopt(std::move(self));
     }
     if (m_live) refreshActivation(wasActive);
 }
@@ -110,7 +110,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> component, const TypeI
     Component& c = *component;
     m_components.push_back(std::move(component));
     if (setup) setup(c);
-    if (m_live && activeInHierarchy()) m_runtime.bringAlive(c);
+    if (m_live && activeInHierarchy()) m_services.bringAlive(c);
     return c;
 }
 
@@ -119,7 +119,5 @@ void SceneObject::forEachInTree(const std::function<void(SceneObject&)>& visit) 
     // Indices: a visit may add children.
     for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->forEachInTree(visit);
 }
-
-TypeRegistry& typeRegistryOf(Runtime& runtime) { return runtime.types(); }
 
 }  // namespace host

@@ -11,21 +11,21 @@
 #include "host/reflect/type_info.h"
 #include "host/scene/component.h"
 #include "host/scene/handle.h"
+#include "host/scene/services.h"
 #include "host/scene/transform.h"
 
 namespace host {
 
-class Runtime;
 class Scene;
 class TypeInfo;
-class TypeRegistry;
 
 class SceneObject final : public Tracked {
 public:
-    SceneObject(Runtime& runtime, std::string name);
+    SceneObject(Services& services, std::string name);
     ~SceneObject() override;
 
-    [[nodiscard]] Runtime& runtime() const { return m_runtime; }
+    /// The run this object belongs to.
+    [[nodiscard]] Services& services() const { return m_services; }
     [[nodiscard]] Handle<SceneObject> handle() { return Handle<SceneObject>(this); }
 
     [[nodiscard]] const std::string& name() const { return m_name; }
@@ -91,7 +91,7 @@ private:
     void refreshActivation(bool wasActive);
     std::unique_ptr<SceneObject> detachChild(SceneObject& child);
 
-    Runtime& m_runtime;
+    Services& m_services;
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;
@@ -108,12 +108,10 @@ private:
 
 // ---- templates ----
 
-TypeRegistry& typeRegistryOf(Runtime& runtime);
-
 template <class T>
 T& SceneObject::addComponent(const std::function<void(T&)>& setup) {
     static_assert(std::is_base_of_v<Component, T>);
-    const TypeInfo& type = typeRegistryOf(m_runtime).template get<T>();
+    const TypeInfo& type = m_services.types().template get<T>();
     return static_cast<T&>(attach(std::make_unique<T>(), type, [&](Component& c) {
         if (setup) setup(static_cast<T&>(c));
     }));

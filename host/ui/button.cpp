@@ -1,9 +1,10 @@
 #include "host/ui/button.h"
 
-#include "host/app/log.h"
-#include "host/app/runtime.h"
+#include "host/input/input.h"
 #include "host/scene/scene_object.h"
+#include "host/scene/services.h"
 #include "host/ui/fade_group.h"
+#include "host/util/log.h"
 
 namespace host {
 
@@ -38,7 +39,7 @@ void Button::click() {
             log("Button " + object().path() + ": \"" + b.call + "\" has no target");
             continue;
         }
-        runtime().call(*target, b.call, b.arg);
+        services().call(*target, b.call, b.arg);
     }
 }
 
@@ -50,7 +51,7 @@ glm::vec4 Button::tint() const {
 }
 
 void Button::onFrame() {
-    const Input& input = runtime().input();
+    const Input& input = services().input();
     bool down = false;
     m_shortcutHeld = false;
     for (const std::string& name : shortcuts) {
@@ -61,7 +62,7 @@ void Button::onFrame() {
 }
 
 void Button::setPressed(bool pressed) {
-    if (pressed != m_pressed && !virtualButton.empty()) runtime().input().setVirtualButton(virtualButton, pressed);
+    if (pressed != m_pressed && !virtualButton.empty()) services().input().setVirtualButton(virtualButton, pressed);
     m_pressed = pressed;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "host/app/runtime.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
+#include "host/time/clock.h"
 
 namespace host {
 
@@ -18,7 +20,7 @@ void FadeGroup::crossFadeAlpha(float target, float seconds, bool realTime) {
 
 void FadeGroup::onAnimate() {
     if (!m_fading) return;
-    const Clock& clock = runtime().clock();
+    const Clock& clock = services().clock();
     m_fadeElapsed += m_fadeRealTime ? clock.realDeltaTime() : clock.deltaTime();
     const float t = std::clamp(m_fadeElapsed / m_fadeDuration, 0.0f, 1.0f);
     alpha = m_fadeFrom + (m_fadeTo - m_fadeFrom) * t;

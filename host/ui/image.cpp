@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/app/runtime.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/services.h"
+#include "host/time/clock.h"
 
 namespace host {
 
@@ -32,7 +34,7 @@ void Image::tweenFill(float target, float seconds, std::function<void()> onCompl
 }
 
 void Image::onAnimate() {
-    const Clock& clock = runtime().clock();
+    const Clock& clock = services().clock();
     if (m_tweening) {
         m_tweenElapsed += clock.deltaTime();
         const float t = m_tweenDuration > 0.0f ? std::clamp(m_tweenElapsed / m_tweenDuration, 0.0f, 1.0f) : 1.0f;

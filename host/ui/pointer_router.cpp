@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "host/app/runtime.h"
+#include "host/input/input.h"
 #include "host/scene/scene_object.h"
+#include "host/scene/services.h"
 #include "host/ui/fade_group.h"
+#include "host/ui/gui.h"
 #include "host/ui/rect_transform.h"
 
 namespace host {
@@ -23,7 +25,7 @@ bool contains(const ScreenRect& r, glm::vec2 p) {
 }  // namespace
 
 std::optional<PointerRouter::Hit> PointerRouter::widgetAt(glm::vec2 screenPoint) {
-    const Gui& gui = runtime().gui();
+    const Gui& gui = services().gui();
     const float sw = static_cast<float>(gui.screenWidth()), sh = static_cast<float>(gui.screenHeight());
     std::optional<Hit> top;
     // Draw order: a later widget in the tree is drawn over the earlier ones.
@@ -39,7 +41,7 @@ std::optional<PointerRouter::Hit> PointerRouter::widgetAt(glm::vec2 screenPoint)
 }
 
 void PointerRouter::onFrame() {
-    const Input& input = runtime().input();
+    const Input& input = services().input();
     const glm::vec2 point = input.pointerPosition();
     const std::optional<Hit> hit = widgetAt(point);
     SceneObject* over = hit && hit->reacts ? hit->object : nullptr;
@@ -97,7 +99,7 @@ void PointerRouter::setHovered(Button* button) {
 }
 
 void PointerRouter::dragSlider(Slider& slider, glm::vec2 point) {
-    const Gui& gui = runtime().gui();
+    const Gui& gui = services().gui();
     const auto rect = layoutRect(slider.object(), static_cast<float>(gui.screenWidth()),
                                  static_cast<float>(gui.screenHeight()));
     if (!rect || rect->width <= 0.0f || rect->height <= 0.0f) return;
@@ -108,7 +110,7 @@ void PointerRouter::dragSlider(Slider& slider, glm::vec2 point) {
 }
 
 glm::vec2 PointerRouter::toReference(glm::vec2 screenPoint) const {
-    const Gui& gui = runtime().gui();
+    const Gui& gui = services().gui();
     const float scale = referenceScale(static_cast<float>(gui.screenWidth()), static_cast<float>(gui.screenHeight()));
     return scale > 0.0f ? screenPoint / scale : screenPoint;
 }

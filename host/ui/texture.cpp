@@ -2,17 +2,15 @@
 
 #include <stb/stb_image.h>
 
-#include "host/app/log.h"
-#include "host/app/runtime.h"
 #include "host/data/content_path.h"
+#include "host/util/log.h"
 
 namespace host {
 
-Texture Texture::load(const std::string& contentPath) {
+Texture Texture::load(const std::filesystem::path& contentDir, const std::string& contentPath) {
     Texture t;
-    Runtime* runtime = Runtime::current();
     std::string why;
-    const auto inside = pathInside(runtime ? runtime->contentDir() : std::filesystem::path(), contentPath, &why);
+    const auto inside = pathInside(contentDir, contentPath, &why);
     if (!inside) {
         log("Texture " + contentPath + " is refused: " + why);
         return t;  // no path either, so nothing draws it
@@ -38,7 +36,7 @@ Texture Texture::fromPixels(const std::string& name, int width, int height, std:
     return t;
 }
 
-FieldError FieldCodec<Texture>::read(const nlohmann::json& j, Texture& out, const FieldContext&) {
+FieldError FieldCodec<Texture>::read(const nlohmann::json& j, Texture& out, const FieldContext& ctx) {
     if (j.is_null()) {
         out = {};
         return {};
@@ -47,7 +45,7 @@ FieldError FieldCodec<Texture>::read(const nlohmann::json& j, Texture& out, cons
     const std::string& path = j.get_ref<const std::string&>();
     std::string why;
     if (!pathInside({}, path, &why)) return "texture \"" + path + "\" is refused: " + why;
-    out = Texture::load(path);
+    out = Texture::load(ctx.contentDir(), path);
     if (!out.valid()) return "texture \"" + path + "\" could not be read";
     return {};
 }

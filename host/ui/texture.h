@@ -1,6 +1,7 @@
 #pragma once
 // A picture: a file of the game's content known by its path, or pixels in memory.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +20,9 @@ struct Texture {
     std::shared_ptr<const std::vector<unsigned char>> pixels = nullptr;
 
     [[nodiscard]] bool valid() const { return width > 0 && height > 0; }
-    /// Reads the size from the file's header; an unreadable file gives an invalid texture
-    /// and a log line.
-    static Texture load(const std::string& contentPath);
+    /// Reads the size from the header of `contentPath` under `contentDir`; an unreadable
+    /// file gives an invalid texture and a log line.
+    static Texture load(const std::filesystem::path& contentDir, const std::string& contentPath);
     /// A picture in memory; `rgba` holds width × height × 4 bytes. Each one gets a name of
     /// its own, so two pictures from the same address never share a cached upload.
     static Texture fromPixels(const std::string& name, int width, int height, std::vector<unsigned char> rgba);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "host/app/log.h"
+#include "host/util/log.h"
 #include "host/web/web_fetch.h"
 
 extern char** environ;

@@ -285,18 +285,28 @@ TEST(AdManager, SplashAdAskedEveryFrameShowsOnce) {
 }
 
 TEST(AdManager, RateUsAndMoreFunOpenTheirAddresses) {
-    Harness h(options());
-    h.writeContent("config/settings.json",
-                   R"({"applicationId": "com.studio.reef", "storeAddress": "https://shop.example.org"})");
-    h.restart();
-    AdManager& manager = addManager(h);
+    struct Case {
+        const char* storeAddress;
+        const char* rateUs;
+    };
+    const Case cases[] = {
+        {"https://shop.example.org", "https://shop.example.org/store/apps/details?id=com.studio.reef"},
+        {"https://shop.example.org/", "https://shop.example.org/store/apps/details?id=com.studio.reef"},
+        {"https://shop.example.org//", "https://shop.example.org/store/apps/details?id=com.studio.reef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storeAddress);
+        Harness h(options());
+        h.writeContent("config/settings.json", std::string(R"({"applicationId": "com.studio.reef", "storeAddress": ")") +
+                                                   c.storeAddress + R"("})");
+        h.restart();
+        AdManager& manager = addManager(h);
 
-    manager.RateUs();
-    manager.MoreFun();
+        manager.RateUs();
+        manager.MoreFun();
 
-    EXPECT_EQ(h.opener().opened(),
-              (std::vector<std::string>{"https://shop.example.org/store/apps/details?id=com.studio.reef",
-                                        "https://games.example.com/more"}));
+        EXPECT_EQ(h.opener().opened(), (std::vector<std::string>{c.rateUs, "https://games.example.com/more"}));
+    }
 }
 
 TEST(AdManager, SecondManagerInALaterSceneLeavesAndStopsListening) {
@@ -337,6 +347,37 @@ TEST(AdManager, SecondManagerInALaterSceneLeavesAndStopsListening) {
 
     first->ShowSplashAd();
     EXPECT_EQ(h.splash().appId(), "first");
+}
+
+// The duplicate lives through the frame that loads its scene, and that frame delivers what
+// the SDK queued the frame before.
+TEST(AdManager, EventsQueuedBeforeASceneWithADuplicateReachOnlyTheRegisteredManager) {
+    Harness h(options());
+    h.writeContent("scenes/Boot.json", std::string(R"({"objects": [{"name": "Ads", "components": [
+        {"type": "AdManager", "sdkKey": "first-key", )") +
+                                           kManagerUnits + "}]}]}");
+    h.writeContent("scenes/MainMenu.json", std::string(R"({"objects": [{"name": "Ads", "components": [
+        {"type": "AdManager", "sdkKey": "second-key", )") +
+                                               kManagerUnits + "}]}]}");
+    ASSERT_TRUE(h.loadScene("Boot")) << (h.log().empty() ? "" : h.log().back());
+    AdManager* first = AdManager::Instance();
+    ASSERT_NE(first, nullptr);
+    first->ShowRewarded();
+    ASSERT_TRUE(h.ads().isShowing("rewarded"));
+    int rewards = 0;
+    host::Subscription sub = AdManager::OnRewardedVideoCompleted.subscribe([&] { ++rewards; });
+
+    // The player finishes the video and closes it in the frame before the load.
+    h.ads().grantReward("rewarded");
+    h.ads().closeAd("rewarded");
+    const int loadsBefore = h.ads().count("loadRewarded", "rewarded");
+    ASSERT_TRUE(h.loadScene("MainMenu")) << (h.log().empty() ? "" : h.log().back());
+    h.step();
+
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(allManagers(h), std::vector<AdManager*>{first});
+    // One load for the closed video, one from the duplicate's own set-up.
+    EXPECT_EQ(h.ads().count("loadRewarded", "rewarded"), loadsBefore + 2);
 }
 
 TEST(AdManager, InstanceRegistersAManagerItFindsAndKeepsItsObject) {

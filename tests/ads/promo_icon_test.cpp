@@ -237,23 +237,35 @@ TEST(PromoIcon, ThisGameIsSkippedByFetchingTheFeedAgain) {
     EXPECT_EQ(run.feedRequests(), 6);
 }
 
+// A round is the feed's count, but never more than a few fetches, whatever the feed says.
 TEST(PromoIcon, AFeedOfOnlyThisGameStopsAfterOneRoundUntilTheNextClick) {
-    IconRun run;
+    struct Case {
+        int count;
+        int games;    // all of them this game
+        int fetches;  // per start or click
+    };
+    const Case cases[] = {{3, 3, 4}, {32767, 20, 9}};
     const std::string self = std::string("https://store.example.com/store/apps/details?id=") + kThisGame;
-    run.serveFeed(feedXml(3, {{1, self, ""}, {2, self, ""}, {3, self, ""}}));
     const std::string stopped = "ICON every game of the feed is this game; no icon until the next click";
-    run.start();
-    ASSERT_TRUE(stepUntil(run.h, [&] { return run.h.logged(stopped); }));
-    stepFor(run.h, 150ms);
-    EXPECT_EQ(run.feedRequests(), 4) << "the first fetch and three more";
-    EXPECT_EQ(run.h.loggedCount("ICON name matched"), 4);
-    EXPECT_EQ(run.alpha(), 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        IconRun run;
+        std::vector<Game> games;
+        for (int id = 1; id <= c.games; ++id) games.push_back({id, self, ""});
+        run.serveFeed(feedXml(c.count, games));
+        run.start();
+        ASSERT_TRUE(stepUntil(run.h, [&] { return run.h.logged(stopped); }));
+        stepFor(run.h, 150ms);
+        EXPECT_EQ(run.feedRequests(), c.fetches) << "the first fetch and the refetches";
+        EXPECT_EQ(run.h.loggedCount("ICON name matched"), c.fetches);
+        EXPECT_EQ(run.alpha(), 0.0f);
 
-    run.click();
-    ASSERT_TRUE(stepUntil(run.h, [&] { return run.h.loggedCount(stopped) == 2; }));
-    stepFor(run.h, 150ms);
-    EXPECT_EQ(run.feedRequests(), 8);
-    EXPECT_EQ(run.alpha(), 0.0f);
+        run.click();
+        ASSERT_TRUE(stepUntil(run.h, [&] { return run.h.loggedCount(stopped) == 2; }));
+        stepFor(run.h, 150ms);
+        EXPECT_EQ(run.feedRequests(), 2 * c.fetches);
+        EXPECT_EQ(run.alpha(), 0.0f);
+    }
 }
 
 TEST(PromoIcon, BadFeedIsLoggedAndLeavesNoIcon) {

@@ -116,6 +116,32 @@ TEST(ShipBobble, TwoNodesDoNotRockInStep) {
     EXPECT_GT(degreesBetween(b.hull->transform().localRotation(), mast.transform().localRotation()), 0.01f);
 }
 
+// Pitch and roll of two bobbing nodes, frame by frame, over the first second of a run.
+std::vector<float> firstSecondOfBobbing(Harness& h) {
+    SceneObject& boat = h.runtime().createObject("Boat");
+    SceneObject& hull = h.runtime().createObject("Hull", &boat);
+    SceneObject& mast = h.runtime().createObject("Mast", &boat);
+    hull.addComponent<ShipBobble>();
+    mast.addComponent<ShipBobble>();
+    std::vector<float> angles;
+    for (int i = 0; i < 60; ++i) {
+        h.step();
+        for (const SceneObject* node : {&hull, &mast}) {
+            const PitchRoll pr = pitchRoll(node->transform().localRotation());
+            angles.push_back(pr.pitch);
+            angles.push_back(pr.roll);
+        }
+    }
+    return angles;
+}
+
+TEST(ShipBobble, EveryRunInOneProcessBobsTheSame) {
+    Harness h(testsupport::gameOptions());
+    const std::vector<float> first = firstSecondOfBobbing(h);
+    h.restart();
+    EXPECT_EQ(firstSecondOfBobbing(h), first);
+}
+
 struct TiltCase {
     float steeringInput;  // held at full speed
     float roll;           // degrees the node settles at

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "boat/yacht_get_animal_hit.h"
 #include "host/anim/animator.h"
 #include "host/physics/rigid_body.h"
 #include "host/testing/harness.h"
@@ -128,6 +129,50 @@ TEST(YachtScene, SharksHaltTheYachtAfterTheGraceThenSinkItAndTheMatchIsLost) {
     EXPECT_TRUE(s.shown("/Canvas/GameOver"));
     EXPECT_FALSE(s.shown("/Canvas/GamePlay"));
     EXPECT_FALSE(s.shown("/GameplaySound"));
+}
+
+// Physics alone would carry the wreck down to the world's limit. It leaves once it is under
+// the sea floor, but never before its sinking has lost the match, five seconds in as ever.
+TEST(YachtScene, TheWreckLeavesUnderTheSeaFloorOnceTheMatchIsLost) {
+    struct Case {
+        const char* what;
+        float seaFloorDepth;
+        double goneAfter;  // seconds after the bar empties
+    };
+    // Free fall takes about 2.5 s to 30 m and 6.4 s to 200 m.
+    const Case cases[] = {
+        {"a floor it passes before the match is lost", 30.0f, 5.0},
+        {"a floor deeper than five seconds of sinking", 200.0f, 6.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harbour s;
+        ASSERT_TRUE(s.loaded) << (s.h.log().empty() ? "" : s.h.log().back());
+        s.yacht->getComponent<game::YachtGetAnimalHit>()->seaFloorDepth = c.seaFloorDepth;
+        const host::Handle<SceneObject> wreck = s.yacht->handle();
+        const float afloat = s.yacht->transform().position().y;
+
+        s.bar->setFillAmount(0.0f);
+        int frame = 0, lostAt = 0;
+        float lastSeen = afloat;
+        while (wreck.exists() && frame < 60 * 10) {
+            lastSeen = wreck->transform().position().y;
+            s.h.step();
+            ++frame;
+            if (lostAt == 0 && s.h.logged("Game Over Fun")) lostAt = frame;
+        }
+        ASSERT_FALSE(wreck.exists()) << "still in the scene at " << lastSeen;
+        EXPECT_NEAR(lostAt / 60.0, 5.0, 0.05);
+        EXPECT_GT(frame, lostAt) << "kept until the match was lost";
+        EXPECT_NEAR(frame / 60.0, c.goneAfter, 0.15);
+        EXPECT_LT(lastSeen, afloat - c.seaFloorDepth + 2.0f);
+
+        s.h.stepSeconds(2.0);
+        EXPECT_EQ(s.h.loggedCount("Game Over Fun"), 1);
+        EXPECT_TRUE(s.shown("/Canvas/GameOver"));
+        EXPECT_FALSE(s.shown("/GameplaySound"));
+        EXPECT_NE(s.h.runtime().find("/YachtCarrier"), nullptr) << "only the wreck goes";
+    }
 }
 
 }  // namespace

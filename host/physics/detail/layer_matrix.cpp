@@ -1,8 +1,8 @@
 #include "host/physics/detail/layer_matrix.h"
 
-#include "host/app/log.h"
 #include "host/data/json_file.h"
 #include "host/data/layers.h"
+#include "host/util/log.h"
 
 namespace host::detail {
 

@@ -6,12 +6,12 @@
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
-#include "host/app/log.h"
 #include "host/physics/character_controller.h"
 #include "host/physics/collider.h"
 #include "host/physics/detail/bullet_math.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene_object.h"
+#include "host/util/log.h"
 
 namespace host::detail {
 namespace {

@@ -5,10 +5,15 @@
 // Components register when enabled and leave when disabled; building their Bullet objects
 // waits for the next sync (a step, a query, or a body call), so fields set right after
 // creation and colliders added after their body all land in one build.
+//
+// world_impl.cpp holds the world's life, registration and the step; world_sync.cpp the
+// colliders' sync, world_bodies.cpp the rigid bodies, world_queries.cpp the queries and
+// lookups; contact_tracker.cpp reports contacts and triggers after each step.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -24,12 +29,18 @@
 
 namespace host {
 
+class Component;
 class LayerTable;
-class Runtime;
 class SceneObject;
+class Services;
+
+namespace detail {
+/// "Type on /Path", naming a component in a log line.
+[[nodiscard]] std::string where(const Component& c);
+}  // namespace detail
 
 struct PhysicsWorld::Impl {
-    Impl(Runtime& runtime, const LayerTable& layerNames);
+    Impl(Services& services, const LayerTable& layerNames);
     ~Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -68,7 +79,7 @@ struct PhysicsWorld::Impl {
     [[nodiscard]] Bounds boundsOf(const detail::ColliderBody& c);
     [[nodiscard]] int maskOfLayer(int layer) const { return detail::maskFrom(layers.row(layer)); }
 
-    Runtime& runtime;
+    Services& services;
     detail::LayerMatrix layers;
     detail::OverlapFilter filter;  // before the broadphase: it must outlive the pair cache
     std::unique_ptr<btDefaultCollisionConfiguration> config;

@@ -103,6 +103,8 @@ TEST(ClipPlayer, BadClipDataNamesTheProblem) {
     struct NoContext : host::FieldContext {
         SceneObject* findObject(std::string_view) const override { return nullptr; }
         int layerNamed(std::string_view) const override { return -1; }
+        const std::filesystem::path& contentDir() const override { return dir; }
+        std::filesystem::path dir;
     };
     struct Case {
         const char* clip;

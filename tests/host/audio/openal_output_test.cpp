@@ -10,6 +10,7 @@
 #include "host/audio/audio_source.h"
 #include "host/audio/openal_output.h"
 #include "host/testing/harness.h"
+#include "tests/host/audio/tone_file.h"
 
 namespace {
 
@@ -24,18 +25,7 @@ protected:
     }
 
     void writeTone(const std::string& relative, double seconds) {
-        const auto path = h.contentDir() / relative;
-        std::filesystem::create_directories(path.parent_path());
-        SF_INFO info{};
-        info.samplerate = 22050;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open(path.string().c_str(), SFM_WRITE, &info);
-        ASSERT_NE(f, nullptr);
-        std::vector<short> pcm(static_cast<std::size_t>(seconds * 22050));
-        for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<short>(8000 * std::sin(0.1 * double(i)));
-        sf_write_short(f, pcm.data(), static_cast<sf_count_t>(pcm.size()));
-        sf_close(f);
+        ASSERT_TRUE(host::testing::writeTone(h.contentDir() / relative, seconds));
     }
 
     host::AudioSource& source(const std::function<void(host::AudioSource&)>& setup) {
@@ -194,7 +184,8 @@ TEST_F(OpenAlOutputTest, BadClipsAndRemovedSourcesAreQuiet) {
     int textLines = 0;
     for (const std::string& line : h.log()) textLines += line.rfind("Sound clip sounds/text.wav could not be read", 0) == 0;
     EXPECT_EQ(textLines, 1);
-    EXPECT_TRUE(broken.isPlaying()) << "the game's view of the source is untouched";
+    EXPECT_FALSE(broken.isPlaying()) << "a clip that cannot be read has nothing to play";
+    EXPECT_EQ(broken.playCount(), 2) << "the game's calls are untouched";
 
     const unsigned id = out.deviceSource(broken);
     ASSERT_TRUE(alIsSource(id));

@@ -76,7 +76,9 @@ TEST(ContentPath, EveryReaderRefusesPathsThatLeaveTheContentFolder) {
          },
          "scenes/Bad.json:1:72: /A: Badge.picture: texture \"ui/../../outside.png\" is refused: \"..\" leaves the content folder"},
         {"TextureLoadedByCode",
-         [](Harness&, const std::string& outside) { EXPECT_FALSE(host::Texture::load(outside + "/outside.png").valid()); },
+         [](Harness& h, const std::string& outside) {
+             EXPECT_FALSE(host::Texture::load(h.contentDir(), outside + "/outside.png").valid());
+         },
          "Texture {outside}/outside.png is refused: an absolute path leaves the content folder"},
         {"SceneListClimbingOut",
          [](Harness& h, const std::string&) {

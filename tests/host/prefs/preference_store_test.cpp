@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -496,14 +497,59 @@ INSTANTIATE_TEST_SUITE_P(
                                       rawSql(f, "CREATE TABLE prefs(name TEXT, level INTEGER);"
                                                 "INSERT INTO prefs VALUES('a', 1)");
                                   }},
-                      DamagedFile{"TextValue",
-                                  [](const fs::path& f) {
-                                      rawSql(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                                                "INSERT INTO prefs VALUES('a', 'loud')");
-                                  }},
                       DamagedFile{"DamagedPages", damagedPages}, DamagedFile{"DamagedIndex", damagedIndex},
                       DamagedFile{"BesideItsWal", damagedBesideItsWal}),
     [](const ::testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.name); });
+
+// A row the game never writes, put in the file by another program.
+struct ForeignRow {
+    const char* name;
+    const char* insert;
+    const char* where;    // selects that row
+    const char* logged;   // what the one log line says of it
+};
+
+void PrintTo(const ForeignRow& row, std::ostream* out) { *out << row.name; }
+
+class ForeignRowTest : public PreferenceStoreTest, public ::testing::WithParamInterface<ForeignRow> {};
+
+TEST_P(ForeignRowTest, IsSkippedWithOneLineAndLeftInTheFile) {
+    seed({{"level", 4}, {"score", 120}});
+    rawSql(file(), GetParam().insert);
+    const std::string rowSql = std::string("SELECT quote(value) FROM prefs WHERE ") + GetParam().where;
+    const std::string row = rawQueryText(file(), rowSql.c_str());
+    ASSERT_FALSE(row.empty());
+
+    StderrCapture capture;
+    auto store = host::openSqlitePreferenceStore(file());
+    const std::string log = capture.text();
+
+    EXPECT_EQ(store->snapshot(), (Values{{"level", 4}, {"score", 120}}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(GetParam().logged), std::string::npos) << log;
+    EXPECT_NE(log.find(file().string()), std::string::npos) << log;
+    EXPECT_TRUE(asideFiles().empty());
+
+    store->setInt("level", 5);
+    ASSERT_TRUE(store->flush());
+    store.reset();
+    EXPECT_EQ(rawQueryText(file(), rowSql.c_str()), row) << "the row is left as it was";
+    EXPECT_EQ(reopened(), (Values{{"level", 5}, {"score", 120}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForeignRowTest,
+    ::testing::Values(
+        ForeignRow{"SixtyFourBitValue", "INSERT INTO prefs VALUES('big', 5000000000)", "key = 'big'", "\"big\""},
+        ForeignRow{"JustBelowThirtyTwoBits", "INSERT INTO prefs VALUES('low', -2147483649)", "key = 'low'",
+                   "\"low\""},
+        ForeignRow{"TextValue", "INSERT INTO prefs VALUES('volume', 'loud')", "key = 'volume'", "\"volume\""},
+        ForeignRow{"RealValue", "INSERT INTO prefs VALUES('speed', 1.5)", "key = 'speed'", "\"speed\""},
+        ForeignRow{"BlobValue", "INSERT INTO prefs VALUES('raw', x'00ff')", "key = 'raw'", "\"raw\""},
+        ForeignRow{"KeyOverTwoLines", "INSERT INTO prefs VALUES('two' || char(10) || 'lines', 'x')",
+                   "key = 'two' || char(10) || 'lines'", "\"two?lines\""},
+        ForeignRow{"NoKey", "INSERT INTO prefs VALUES(NULL, 3)", "key IS NULL", "a row without a key"}),
+    [](const ::testing::TestParamInfo<ForeignRow>& info) { return std::string(info.param.name); });
 
 double msOf(const std::function<void()>& call) {
     const auto start = std::chrono::steady_clock::now();

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "host/app/log.h"
 #include "host/testing/harness.h"
+#include "host/util/log.h"
 #include "host/web/url_opener.h"
 
 namespace {

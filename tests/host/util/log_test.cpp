@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "host/app/log.h"
+#include "host/util/log.h"
 
 namespace {
 
@@ -47,6 +50,39 @@ TEST(Log, ControlCharactersInOutsideTextAreEscapedSoALineStaysOneLine) {
     log.addSink([&](std::string_view line) { seen.emplace_back(line); });
     log.write("thumb: a\nb");
     EXPECT_EQ(seen, std::vector<std::string>{"thumb: a\\nb"});
+}
+
+// host::log reaches whichever log the owner of the run installed, and the one before comes
+// back when that installation ends; with none, the line goes to standard error.
+TEST(Log, HostLogWritesToTheInstalledLogAndNestedInstallationsUnwind) {
+    const auto quietLog = [](std::vector<std::string>& seen) {
+        auto log = std::make_unique<host::Log>();
+        log->setEchoToStderr(false);
+        log->addSink([&seen](std::string_view line) { seen.emplace_back(line); });
+        return log;
+    };
+    host::Log* const before = host::Log::setCurrent(nullptr);
+    std::vector<std::string> outer, inner;
+    auto outerLog = quietLog(outer);
+    auto innerLog = quietLog(inner);
+
+    ::testing::internal::CaptureStderr();
+    host::log("nobody\tlistens");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "nobody\\tlistens\n");
+    {
+        host::CurrentLog outerRun(*outerLog);
+        host::log("one");
+        {
+            host::CurrentLog innerRun(*innerLog);
+            EXPECT_EQ(host::Log::current(), innerLog.get());
+            host::log("two");
+        }
+        host::log("three");
+    }
+    EXPECT_EQ(host::Log::current(), nullptr);
+    EXPECT_EQ(outer, (std::vector<std::string>{"one", "three"}));
+    EXPECT_EQ(inner, std::vector<std::string>{"two"});
+    host::Log::setCurrent(before);
 }
 
 TEST_F(LogFile, RepeatedLinesAreFoldedInTheFileButEverySinkSeesThemAll) {

@@ -1,14 +1,20 @@
-#include "host/app/log.h"
+#include "host/util/log.h"
 
 #include <iostream>
-
-#include "host/app/runtime.h"
+#include <utility>
 
 namespace host {
+namespace {
+Log* g_current = nullptr;
+}
+
+Log* Log::current() { return g_current; }
+
+Log* Log::setCurrent(Log* log) { return std::exchange(g_current, log); }
 
 void log(std::string_view line) {
-    if (Runtime* runtime = Runtime::current()) {
-        runtime->logger().write(line);
+    if (Log* current = Log::current()) {
+        current->write(line);
     } else {
         std::cerr << escapeControlCharacters(line) << '\n';
     }

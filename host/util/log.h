@@ -11,8 +11,8 @@
 
 namespace host {
 
-/// Writes one line to every sink of the current runtime's log (standard error when no
-/// runtime exists). A newline is added; control characters inside the text are escaped.
+/// Writes one line to every sink of the current log (standard error when none is
+/// installed). A newline is added; control characters inside the text are escaped.
 void log(std::string_view line);
 
 /// `text` with control characters written as escapes ("\n", "\t", "\x1b"), so outside text
@@ -42,6 +42,11 @@ public:
 
     static constexpr std::uintmax_t kDefaultFileLimit = 2u << 20;
 
+    /// The log host::log writes to; null when none is installed.
+    [[nodiscard]] static Log* current();
+    /// Makes `log` (null: none) the one host::log writes to; returns the one it replaces.
+    static Log* setCurrent(Log* log);
+
 private:
     void writeStreams(std::string_view line);
     void flushRepeats();
@@ -57,6 +62,19 @@ private:
     bool m_hasLast = false;
     std::uint64_t m_repeats = 0;  // how often it came again since
     std::vector<Sink> m_sinks;
+};
+
+/// Installs a log as the current one for its lifetime and puts back the one before. The
+/// owner of a run keeps one next to its log, so the log itself depends on nothing above it.
+class CurrentLog {
+public:
+    explicit CurrentLog(Log& log) : m_previous(Log::setCurrent(&log)) {}
+    ~CurrentLog() { Log::setCurrent(m_previous); }
+    CurrentLog(const CurrentLog&) = delete;
+    CurrentLog& operator=(const CurrentLog&) = delete;
+
+private:
+    Log* m_previous;
 };
 
 }  // namespace host
