@@ -36,7 +36,7 @@ targets=("$@")
 scripts/setup.sh --sanitizers >/dev/null
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DREEFGUARD_SANITIZE=ON -DREEFGUARD_FUZZ=ON >/dev/null
-cmake --build build-sanitize -j"$(nproc)" --target fuzzers
+cmake --build build-sanitize -j"${JOBS:-$(nproc)}" --target fuzzers
 source scripts/sanitizer_env.sh
 
 status=0

@@ -7,9 +7,9 @@ cd "$(dirname "$0")/.."
 
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DREEFGUARD_SANITIZE=ON -DREEFGUARD_FUZZ=ON >/dev/null
-cmake --build build-sanitize -j"$(nproc)" --target host_tests game_tests reefguard fuzzers
+cmake --build build-sanitize -j"${JOBS:-$(nproc)}" --target host_tests game_tests reefguard fuzzers
 
 source scripts/sanitizer_env.sh
-ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+ctest --test-dir build-sanitize --output-on-failure -j"${JOBS:-$(nproc)}"
 
 scripts/fuzz.sh --replay
