@@ -5,9 +5,12 @@
 #include <memory>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/registration.h"
+#include "bot/autoplay.h"
+#include "bot/balance.h"
 #include "host/adsdk/house_ad_network.h"
 #include "host/app/command_line.h"
 #include "host/app/runtime.h"
@@ -23,6 +26,34 @@ std::filesystem::path findContent(const char* argv0) {
     return REEFGUARD_SOURCE_CONTENT_DIR;
 }
 
+// Every level in turn with the bot, each in a headless run of its own; the table on stdout.
+int playBalance(const host::CommandLine& options, const std::filesystem::path& content) {
+    bot::BalanceOptions balance;
+    balance.scratch = options.dataDir.empty()
+                          ? std::filesystem::temp_directory_path() / ("reefguard-balance-" + std::to_string(::getpid()))
+                          : options.dataDir;
+    balance.frameDelta = options.frameDelta;
+    if (!options.scene.empty()) balance.scene = options.scene;
+    if (options.frames > 0) balance.secondsPerLevel = options.frames * static_cast<double>(options.frameDelta);
+    balance.makeRuntime = [&](const std::filesystem::path& data) {
+        host::RuntimeConfig config;
+        config.dataDir = data;
+        config.contentDir = content;
+        config.registerTypes = app::registerGameTypes;
+        config.platform = host::platformNamed(options.platform).value_or(host::Platform::Desktop);
+        config.urlOpener = std::make_unique<host::RecordingUrlOpener>();
+        config.logToStderr = false;
+        return std::make_unique<host::Runtime>(std::move(config));
+    };
+    const std::vector<bot::LevelResult> results = bot::playEveryLevel(balance);
+    std::fputs(bot::balanceTable(results).c_str(), stdout);
+    if (options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(balance.scratch, ec);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +66,8 @@ int main(int argc, char** argv) {
         std::fputs(host::CommandLine::usage(), stdout);
         return 0;
     }
+    const std::filesystem::path content = options.contentDir.empty() ? findContent(argv[0]) : options.contentDir;
+    if (options.balance) return playBalance(options, content);
     // A window when asked for and a display exists; otherwise a headless run, which still
     // draws (offscreen) when a screenshot is wanted.
     bool windowed = !options.headless;
@@ -61,7 +94,7 @@ int main(int argc, char** argv) {
 
     host::RuntimeConfig config;
     config.dataDir = options.dataDir.empty() ? host::defaultDataDir() : options.dataDir;
-    config.contentDir = options.contentDir.empty() ? findContent(argv[0]) : options.contentDir;
+    config.contentDir = content;
     config.registerTypes = app::registerGameTypes;
     config.platform = host::platformNamed(options.platform).value_or(host::Platform::Desktop);
     if (!windowed) config.urlOpener = std::make_unique<host::RecordingUrlOpener>();  // no browser from a headless run
@@ -86,15 +119,23 @@ int main(int argc, char** argv) {
     } else {
         runtime.scenes().load(options.scene);
     }
+    std::unique_ptr<bot::Autoplay> player;
+    if (options.autoplay || options.autoplayIdle) {
+        bot::AutoplayOptions play;
+        play.idle = options.autoplayIdle;
+        player = std::make_unique<bot::Autoplay>(play);
+    }
     // A window runs on the real clock; a headless run at its fixed delta.
     auto last = std::chrono::steady_clock::now();
     for (int frame = 0; (options.frames == 0 || frame < options.frames) && !runtime.quitRequested(); ++frame) {
         const auto now = std::chrono::steady_clock::now();
         const float real = std::chrono::duration<float>(now - last).count();
         last = now;
+        if (player) player->beforeFrame(runtime);
         runtime.frame(windowed && frame > 0 ? real : options.frameDelta);
         if (frame == 0 && runtime.activeScene()->name().empty()) return 1;  // the first scene did not load
     }
+    if (player) player->stop(runtime);
     runtime.shutdown();
     return 0;
 }

@@ -21,13 +21,18 @@
 #include "creatures/animal_take_arrow_damage.h"
 #include "creatures/arrow_hit.h"
 #include "creatures/arrow_script.h"
+#include "creatures/arrow_supply.h"
 #include "creatures/bow_script.h"
 #include "creatures/crosshair_simple.h"
 #include "creatures/delay_effect.h"
 #include "creatures/destroy_cubes.h"
 #include "creatures/enemy.h"
 #include "creatures/hit_body.h"
+#include "creatures/look_pad.h"
+#include "creatures/pursuit.h"
 #include "creatures/victim_fishes_get_attack.h"
+#include "creatures/weapon_aim.h"
+#include "creatures/weapon_hud.h"
 #include "flow/animal_select.h"
 #include "flow/auto_type.h"
 #include "flow/child_count.h"
@@ -64,6 +69,7 @@
 #include "host/render/particle_emitter.h"
 #include "host/render/water_surface.h"
 #include "host/ui/button.h"
+#include "host/ui/button_focus.h"
 #include "host/ui/fade_group.h"
 #include "host/ui/image.h"
 #include "host/ui/pointer_router.h"
@@ -96,6 +102,7 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<host::Button>("Button");
     types.add<host::FadeGroup>("FadeGroup");
     types.add<host::PointerRouter>("PointerRouter");
+    types.add<host::ButtonFocus>("ButtonFocus");
     types.add<host::AudioSource>("AudioSource");
     types.add<host::VirtualStick>("VirtualStick");
     types.add<host::ParticleEmitter>("ParticleEmitter");
@@ -114,6 +121,7 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<game::GameManager>("GameManager");
     types.add<game::GameOver>("GameOver");
     types.add<game::LevelManager>("LevelManager");
+    types.add<game::LevelHud>("LevelHud");
     types.add<game::ChildCount>("ChildCount");
     types.add<game::Counter>("Counter");
     types.add<game::MissionUI>("MissionUI");
@@ -165,6 +173,11 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<game::DestroyCubes>("DestroyCubes");
     types.add<game::BowScript>("BowScript");
     types.add<game::ArrowScript>("ArrowScript");
+    types.add<game::WeaponAim>("WeaponAim");
+    types.add<game::WeaponHud>("WeaponHud");
+    types.add<game::LookPad>("LookPad");
+    types.add<game::Pursuit>("Pursuit");
+    types.add<game::ArrowSupply>("ArrowSupply");
 
     // On foot.
     types.add<game::RigidController>("RigidController");

@@ -8,6 +8,7 @@
 
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
+#include "host/render/camera.h"
 
 namespace game {
 
@@ -63,12 +64,40 @@ void FollowCamera::describe(host::TypeBuilder<FollowCamera>& t) {
     t.field("Angle", &FollowCamera::Angle);
     t.field("cameraSwitchView", &FollowCamera::cameraSwitchView);
     t.field("lineOfSightMask", &FollowCamera::lineOfSightMask);
+    t.field("lookSpeed", &FollowCamera::lookSpeed);
+    t.field("tilt", &FollowCamera::tilt);
+    t.field("pitchMin", &FollowCamera::pitchMin);
+    t.field("pitchMax", &FollowCamera::pitchMax);
+    t.field("holdAim", &FollowCamera::holdAim);
+    t.field("recentreAfter", &FollowCamera::recentreAfter);
     t.operation("CameraSwitch", &FollowCamera::CameraSwitch);
 }
 
+bool FollowCamera::viewUsable(std::int32_t k) const {
+    const auto index = static_cast<std::size_t>(k - 1);
+    const host::SceneObject* v = index < cameraSwitchView.size() ? cameraSwitchView[index].get() : nullptr;
+    return v && v->activeInHierarchy();
+}
+
 void FollowCamera::CameraSwitch() {
-    ++Switch;
-    if (Switch > static_cast<std::int32_t>(cameraSwitchView.size())) Switch = 0;
+    const auto count = static_cast<std::int32_t>(cameraSwitchView.size());
+    do {
+        ++Switch;
+        if (Switch > count) Switch = 0;
+    } while (Switch != 0 && !viewUsable(Switch));
+    lookYaw = lookPitch = 0.0f;
+}
+
+void FollowCamera::readLook() {
+    if (lookSpeed == 0.0f || runtime().clock().timeScale() <= 0.0f) return;
+    const host::Input& input = runtime().input();
+    const host::Camera* lens = object().getComponent<host::Camera>();
+    const float rate = lookSpeed * (lens ? std::clamp(lens->fieldOfView, 1.0f, 179.0f) / 60.0f : 1.0f);
+    const float x = input.axis("Mouse X"), y = input.axis("Mouse Y");
+    sinceLook = x != 0.0f || y != 0.0f ? 0.0f : sinceLook + runtime().clock().deltaTime();
+    lookYaw = std::remainder(lookYaw + x * rate, 360.0f);
+    // The tilt is kept where the pitch limits allow, measured from the follow pitch.
+    lookPitch = std::clamp(lookPitch + y * rate, Angle - tilt - pitchMax, Angle - tilt - pitchMin);
 }
 
 void FollowCamera::afterFrame() {
@@ -80,20 +109,34 @@ void FollowCamera::afterFrame() {
         const auto index = static_cast<std::size_t>(Switch - 1);
         const host::SceneObject* view = index < cameraSwitchView.size() ? cameraSwitchView[index].get() : nullptr;
         if (!view) return;
+        readLook();
+        // The look turns about world up and tilts about the view's own right.
+        const glm::quat aimed = glm::angleAxis(glm::radians(lookYaw), glm::vec3(0.0f, 1.0f, 0.0f)) *
+                                view->transform().rotation() *
+                                glm::angleAxis(glm::radians(-lookPitch), glm::vec3(1.0f, 0.0f, 0.0f));
         camera.setPosition(view->transform().position());
-        camera.setRotation(easeRotation(camera.rotation(), view->transform().rotation(), dt * 5.0f));
+        camera.setRotation(easeRotation(camera.rotation(), aimed, dt * 5.0f));
         return;
     }
 
     const host::SceneObject* followed = target.get();
     if (!followed) return;
 
-    const float yaw =
-        smoothAngle(worldYaw(camera.rotation()), worldYaw(followed->transform().rotation()), yVelocity, smooth, dt);
-    camera.setRotation(host::eulerDegrees({Angle, yaw, 0.0f}));
+    // The heading smoother runs on the followed heading alone, without the look's turn; a
+    // held aim keeps that heading where it is.
+    float yaw = worldYaw(camera.rotation()) - lookYaw;
+    if (!holdAim || sinceLook >= recentreAfter) {
+        yaw = smoothAngle(yaw, worldYaw(followed->transform().rotation()), yVelocity, smooth, dt);
+    } else {
+        yVelocity = 0.0f;  // the follow starts again from rest
+    }
+    readLook();
+    const float heading = yaw + lookYaw;
 
-    const glm::vec3 backward = camera.rotation() * glm::vec3(0.0f, 0.0f, -1.0f);
+    // The camera orbits the pivot at the follow pitch; the look's tilt turns it in place.
+    const glm::vec3 backward = host::eulerDegrees({Angle, heading, 0.0f}) * glm::vec3(0.0f, 0.0f, -1.0f);
     const glm::vec3 pivot = followed->transform().position() + glm::vec3(0.0f, height, 0.0f);
+    camera.setRotation(host::eulerDegrees({Angle - tilt - lookPitch, heading, 0.0f}));
     camera.setPosition(pivot + backward * AdjustLineOfSight(pivot, backward));
 }
 

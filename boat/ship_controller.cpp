@@ -29,6 +29,7 @@ void ShipController::describe(host::TypeBuilder<ShipController>& t) {
     t.field("BoatEngine", &ShipController::BoatEngine);
     t.field("Throttle", &ShipController::Throttle);
     t.field("handle", &ShipController::handle);
+    t.field("mSensitivity", &ShipController::mSensitivity);
     t.operation("Left", &ShipController::Left);
     t.operation("Right", &ShipController::Right);
     t.operation("ObjectRessetter", &ShipController::ObjectRessetter);

@@ -74,6 +74,7 @@ private:
     [[nodiscard]] bool probeBlocked();
 
     glm::vec2 mInput{0.0f, 0.0f};
+    /// x steering, y throttle. The scene may set it; nothing changes it after creation.
     glm::vec2 mSensitivity{6.0f, 1.0f};
     float mSpeed = 0.0f;
     float mSteering = 0.0f;

@@ -33,11 +33,13 @@ void ArrowScript::describe(host::TypeBuilder<ArrowScript>& t) {
     t.field("arrowRotation", &ArrowScript::arrowRotation);
     t.field("forceToApply", &ArrowScript::forceToApply);
     t.field("arrowGravity", &ArrowScript::arrowGravity);
+    t.field("maxRange", &ArrowScript::maxRange);
+    t.field("seaFloor", &ArrowScript::seaFloor);
 }
 
 // The bow creates the arrow with the launch point's orientation, so this is its aim.
 void ArrowScript::onFirstFrame() {
-    newPos = oldPos = object().transform().position();
+    newPos = oldPos = launchPos = object().transform().position();
     velocity = speed * object().transform().forward();
 }
 
@@ -52,6 +54,14 @@ void ArrowScript::onFrame() {
     }
     if (stopped) return;
     fly(runtime().clock().deltaTime());
+    // A miss would otherwise fall for ever, casting its ray every frame.
+    if (!hasHit && !stopped && outOfReach()) removeArrow();
+}
+
+bool ArrowScript::outOfReach() const {
+    const glm::vec3 at = object().transform().position();
+    if (at.y < seaFloor) return true;
+    return maxRange > 0.0f && glm::length(at - launchPos) > maxRange;
 }
 
 void ArrowScript::fly(float dt) {
@@ -105,7 +115,19 @@ void ArrowScript::onRayHit(const host::RayHit& struck, glm::vec3 direction) {
 void ArrowScript::onTriggerBegin(host::Collider& other) {
     if (&other.object().root() == &object().root()) return;
     playHitSound();
+    removeArrow();
+}
+
+void ArrowScript::removeArrow() {
+    if (host::SceneObject* anchor = follow.get()) runtime().remove(*anchor);
     runtime().remove(object());
+}
+
+// A removal turns every component of the arrow off while its object is still active; turning
+// the arrow or this component off leaves the anchor alone, as the arrow may come back.
+void ArrowScript::onDisabled() {
+    if (!enabled() || !object().activeInHierarchy()) return;
+    if (host::SceneObject* anchor = follow.get()) runtime().remove(*anchor);
 }
 
 void ArrowScript::playHitSound() {

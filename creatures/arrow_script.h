@@ -1,8 +1,10 @@
 #pragma once
 // One arrow in flight on a ballistic path, testing each stretch with a ray so it cannot pass
 // through thin bodies. A hit leaves it at the hit point, collectable, with a hit sound; a
-// struck rigid body is pushed and carries it along. Any trigger contact removes it.
+// struck rigid body is pushed and carries it along. Any trigger contact removes it, and so
+// does flying out of reach or sinking below the sea floor; a removed arrow takes its anchor.
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -39,10 +41,16 @@ public:
     float forceToApply = 0.0f;
     /// Downward acceleration, units per second squared.
     float arrowGravity = 0.0f;
+    /// Distance from the launch point at which a flying arrow is removed; 0 for no limit.
+    float maxRange = 0.0f;
+    /// World height below which a flying arrow is removed; no limit unless set.
+    float seaFloor = -std::numeric_limits<float>::infinity();
 
     void onFirstFrame() override;
     void onFrame() override;
     void onTriggerBegin(host::Collider& other) override;
+    /// Also the moment of the arrow's removal, by whoever asks for it (a pick-up too).
+    void onDisabled() override;
 
     static void describe(host::TypeBuilder<ArrowScript>& t);
 
@@ -50,6 +58,9 @@ private:
     void fly(float dt);
     void onRayHit(const host::RayHit& struck, glm::vec3 direction);
     void playHitSound();
+    /// The arrow and its anchor go at the end of the frame.
+    void removeArrow();
+    [[nodiscard]] bool outOfReach() const;
 
     /// Units per second.
     glm::vec3 velocity{0.0f};
@@ -64,6 +75,8 @@ private:
     std::optional<host::RayHit> hit;
     /// Anchor at the hit point, a child of the struck body.
     host::Handle<host::SceneObject> follow;
+    /// Where the flight began.
+    glm::vec3 launchPos{0.0f};
 };
 
 }  // namespace game

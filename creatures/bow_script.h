@@ -46,6 +46,8 @@ public:
     void Firebtn();
     void Zoom();
     void PickUpArrow();
+    /// Game time of the latest release (the HUD draws the reload from it).
+    [[nodiscard]] float lastRelease() const { return lastShot; }
 
     void onFrame() override;
 

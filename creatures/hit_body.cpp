@@ -2,6 +2,7 @@
 
 #include "core/health_bar.h"
 #include "creatures/animal_destroy.h"
+#include "creatures/animal_take_arrow_damage.h"
 #include "host/app/runtime.h"
 #include "host/physics/collider.h"
 #include "host/reflect/type_info.h"
@@ -9,31 +10,50 @@
 
 namespace game {
 
+namespace {
+
+// The struck object itself when it is the animal, else the nearest one above it.
+host::SceneObject* creatureAt(host::SceneObject& struck) {
+    for (host::SceneObject* o = &struck; o; o = o->parent())
+        if (o->compareTag("Animal")) return o;
+    return nullptr;
+}
+
+}  // namespace
+
 void Hit_Body::describe(host::TypeBuilder<Hit_Body>& t) {
     t.base<host::HitReceiver>();
     t.field("fishpath", &Hit_Body::fishpath);
     t.field("healthImage", &Hit_Body::healthImage);
 }
 
-void Hit_Body::onBulletHit(const host::RayHit& hit, const host::Bullet& /*bullet*/) {
+host::Handle<host::WaypointPath> Hit_Body::escapePathOf(host::SceneObject& creature) const {
+    if (fishpath) return fishpath;
+    if (const auto* arrows = creature.getComponent<AnimalDestroy>()) return arrows->fishpath;
+    if (const auto* arrows = creature.getComponent<AnimalTakeArrowDamage>()) return arrows->fishPath;
+    return {};
+}
+
+void Hit_Body::onBulletHit(const host::RayHit& hit, const host::Bullet& bullet) {
     host::Collider* collider = hit.collider.get();
     if (!collider) return;
     host::SceneObject& struck = collider->object();
-    host::log(struck.tag());
+    host::SceneObject* creature = creatureAt(struck);
+    host::log(creature ? creature->tag() : struck.tag());
+    const float step = kStep * bullet.damage;
 
-    if (struck.compareTag("Animal")) {
-        obj = struck.getComponent<host::PathFollower>();
+    if (creature) {
+        obj = creature->getComponent<host::PathFollower>();
         if (host::Image* bar = healthImage.get()) {
-            damage(*bar, 0.5f);
-            if (bar->fillAmount() == 0.0f) runtime().remove(struck, 0.3f);
+            damage(*bar, step);
+            if (bar->fillAmount() == 0.0f) runtime().remove(*creature, 0.3f);
         }
-        switchToEscapePath(obj.get(), fishpath);
-        // The kit delivers the hit to the receiver on the struck object: the same follower.
-        if (auto* follower = object().getComponent<host::PathFollower>()) follower->changeSpeed(5.0f);
+        switchToEscapePath(obj.get(), escapePathOf(*creature));
+        if (host::PathFollower* follower = obj.get()) follower->changeSpeed(5.0f);
     } else if (struck.compareTag("arrow")) {
         obj = struck.getComponent<host::PathFollower>();
         host::Image* bar = healthImage.get();
-        if (bar) damage(*bar, 0.5f);
+        if (bar) damage(*bar, step);
         host::log("arow Enter");
         if (bar && bar->fillAmount() == 0.0f) runtime().remove(struck, 0.3f);
         switchToEscapePath(obj.get(), fishpath);

@@ -1,6 +1,7 @@
 #pragma once
 // In game play, shows the animal chosen in the menu `Wait` seconds after the scene starts:
-// the object's direct child with the animal's number (1-based, in child order).
+// the object's direct child with the animal's number (1-based, in child order). The children
+// are markers of the choice, never animals of their own: the animals to hunt are the levels'.
 
 #include "host/scene/component.h"
 #include "host/time/routine.h"

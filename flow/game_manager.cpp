@@ -1,13 +1,41 @@
 #include "flow/game_manager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "ads/ad_manager.h"
 #include "core/panels.h"
 #include "flow/preferences.h"
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
+#include "host/ui/text.h"
 #include "host/util/log.h"
 
 namespace game {
+
+namespace {
+
+// "1:05": whole minutes and seconds, the part second dropped.
+std::string clockText(double seconds) {
+    const long total = static_cast<long>(std::floor(std::max(seconds, 0.0)));
+    const long s = total % 60;
+    return std::to_string(total / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
+}
+
+// "8 (67%)", or just the count before the first shot.
+std::string hitsText(int hits, int shots) {
+    if (shots <= 0) return std::to_string(hits);
+    const long percent = std::lround(100.0 * hits / shots);
+    return std::to_string(hits) + " (" + std::to_string(percent) + "%)";
+}
+
+void setAll(const std::vector<host::Handle<host::Text>>& texts, const std::string& content) {
+    for (const auto& t : texts)
+        if (host::Text* text = t.get()) text->setText(content);
+}
+
+}  // namespace
 
 host::Handle<GameManager> GameManager::instance;
 
@@ -19,6 +47,9 @@ void GameManager::describe(host::TypeBuilder<GameManager>& t) {
     t.field("pnPleaseWait", &GameManager::pnPleaseWait);
     t.field("pnGameComplete", &GameManager::pnGameComplete);
     t.field("levelManager", &GameManager::levelManager);
+    t.field("timeTexts", &GameManager::timeTexts);
+    t.field("shotTexts", &GameManager::shotTexts);
+    t.field("hitTexts", &GameManager::hitTexts);
     t.operation("GameOver", &GameManager::GameOver);
     t.operation("LevelComplete", &GameManager::LevelComplete);
     t.operation("btn_pause", &GameManager::btn_pause);
@@ -27,6 +58,8 @@ void GameManager::describe(host::TypeBuilder<GameManager>& t) {
     t.operation("btn_Replay", &GameManager::btn_Replay);
     t.operation("btn_MainMenu", &GameManager::btn_MainMenu);
     t.operation("btn_moreFun", &GameManager::btn_moreFun);
+    t.operation("ShotFired", &GameManager::ShotFired);
+    t.operation("ShotHit", &GameManager::ShotHit);
 }
 
 void GameManager::resetStatics() { instance.reset(); }
@@ -38,6 +71,7 @@ void GameManager::onCreate() {
 }
 
 void GameManager::onFirstFrame() {
+    m_startedAt = runtime().clock().gameTime();
     runtime().clock().setTimeScale(1.0f);
     runtime().audio().setGlobalPause(false);
     hide(pnPleaseWait);
@@ -69,9 +103,30 @@ void GameManager::LevelComplete() {
     if (!isOver) startRoutine(waitlevelComplete());
 }
 
+void GameManager::ShotFired() {
+    if (!isOver && !isCompleted) ++m_shots;
+}
+
+void GameManager::ShotHit() {
+    if (!isOver && !isCompleted) ++m_hits;
+}
+
+double GameManager::matchSeconds() const {
+    const double end = m_endedAt >= 0.0 ? m_endedAt : runtime().clock().gameTime();
+    return end - m_startedAt;
+}
+
+void GameManager::showTally() {
+    m_endedAt = runtime().clock().gameTime();
+    setAll(timeTexts, clockText(matchSeconds()));
+    setAll(shotTexts, std::to_string(m_shots));
+    setAll(hitTexts, hitsText(m_hits, m_shots));
+}
+
 // Neither outcome routine touches the game-time scale: the scene keeps running behind the
 // outcome panels.
 host::Routine GameManager::waitGameOver() {
+    showTally();
     show(pnGameOver);
     hide(pnGamePlay);
     requestAd(&AdManager::ShowBanner);
@@ -81,6 +136,7 @@ host::Routine GameManager::waitGameOver() {
 
 host::Routine GameManager::waitlevelComplete() {
     host::log("Level Complete");
+    showTally();
     requestAd(&AdManager::ShowBanner);
 
     Preferences& prefs = Preferences::Instance();

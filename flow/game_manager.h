@@ -1,7 +1,10 @@
 #pragma once
 // Runs one match in the game-play scene: the in-game panels, pause and resume, the two ways
 // a match ends (lost or won, first one wins), the unlock rule, the ads of the match, and the
-// next, replay and main-menu buttons that leave the scene.
+// next, replay and main-menu buttons that leave the scene. It keeps the match's tally (time,
+// shots, hits) for the result panels.
+
+#include <vector>
 
 #include "flow/level_manager.h"
 #include "host/scene/component.h"
@@ -10,9 +13,10 @@
 #include "host/time/routine.h"
 
 namespace host {
+class Text;
 template <class T>
 class TypeBuilder;
-}
+}  // namespace host
 
 namespace game {
 
@@ -29,6 +33,11 @@ public:
     host::Handle<host::SceneObject> pnGameComplete;
     /// Source of the number of levels; found in the loaded scenes when left empty.
     host::Handle<LevelManager> levelManager;
+    /// Where the result panels show the match's tally when it ends: the time played ("1:05"),
+    /// the shots released and the hits ("8 (67%)"). Any may be left empty.
+    std::vector<host::Handle<host::Text>> timeTexts;
+    std::vector<host::Handle<host::Text>> shotTexts;
+    std::vector<host::Handle<host::Text>> hitTexts;
 
     /// The controller of the running match, registered on creation. Every outcome source
     /// reaches it here; empty outside a game-play scene.
@@ -47,6 +56,16 @@ public:
     void btn_MainMenu();
     void btn_moreFun();
 
+    // The tally. The weapons report each shot they release and each one that strikes an
+    // animal; reports after the match has ended do not count.
+    void ShotFired();
+    void ShotHit();
+    [[nodiscard]] int shots() const { return m_shots; }
+    [[nodiscard]] int hits() const { return m_hits; }
+    /// Game seconds from the match's first frame to its outcome (or to now while it runs);
+    /// pauses do not count.
+    [[nodiscard]] double matchSeconds() const;
+
     void onCreate() override;
     void onFirstFrame() override;
 
@@ -59,9 +78,15 @@ private:
     host::Routine lateMenuGo();
     /// The length of the level list, read at the moment of use; 0 without a LevelManager.
     [[nodiscard]] int levelCount() const;
+    /// Writes the tally into the result panels' texts and stops the match's clock.
+    void showTally();
 
     bool isOver = false;
     bool isCompleted = false;
+    int m_shots = 0;
+    int m_hits = 0;
+    double m_startedAt = 0.0;
+    double m_endedAt = -1.0;
 };
 
 }  // namespace game

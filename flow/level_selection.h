@@ -1,7 +1,11 @@
 #pragma once
 // The level grid: on its first frame it opens the buttons of the unlocked levels and shows
 // a lock on the others; a level button saves the level to play and loads the loading screen.
+// The grid shows as many buttons as the match has levels: it reads their number from the
+// game-play scene's level list, so a level added there gets its button.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,9 @@ public:
     host::Handle<host::SceneObject> levelSelection;
     /// The animal choice, where the back button leads.
     host::Handle<host::SceneObject> animalSelectioon;
+    /// The scene whose LevelManager lists the levels ("GamePlay"); the buttons past its
+    /// number of levels are hidden. Empty: every button shows.
+    std::string levelsScene;
 
     void onFirstFrame() override;
 
@@ -43,6 +50,8 @@ public:
     static void describe(host::TypeBuilder<LevelSelection>& t);
 
 private:
+    /// The length of `levelsScene`'s level list; none (and a log line) when it cannot be read.
+    [[nodiscard]] std::optional<std::size_t> levelCount() const;
     /// The lock picture of the level button at `index`; logs and returns null when missing.
     host::Image* lockOf(std::size_t index) const;
     /// The picture for a locked level button at `index`.

@@ -213,6 +213,34 @@ Samples musicLoop() {
     return s;
 }
 
+// A bright note: the tone and two overtones, struck and ringing out.
+void addNote(Samples& s, double hz, double level, double decay, double start) {
+    addTone(s, hz, hz, level, 0.004, decay, start);
+    addTone(s, 2.0 * hz, 2.0 * hz, 0.35 * level, 0.004, decay * 0.6, start);
+    addTone(s, 3.0 * hz, 3.0 * hz, 0.15 * level, 0.004, decay * 0.4, start);
+}
+
+// A rising major arpeggio that lands on the octave. Short: it has sounded out before the
+// match's sound is paused, one second after a win.
+Samples victory() {
+    Samples s(frames(0.8));
+    const double notes[4] = {523.25, 659.25, 783.99, 1046.5};  // C E G C
+    for (int n = 0; n < 3; ++n) addNote(s, notes[n], 0.6, 0.09, n * 0.1);
+    addNote(s, notes[3], 0.8, 0.16, 0.3);
+    addNote(s, notes[1] * 2.0, 0.25, 0.14, 0.3);
+    return s;
+}
+
+// Three falling minor notes and a last one that sags: the match is lost.
+Samples defeat() {
+    Samples s(frames(1.4));
+    const double notes[3] = {392.0, 311.13, 261.63};  // G E-flat C
+    for (int n = 0; n < 3; ++n) addNote(s, notes[n], 0.6, 0.12, n * 0.22);
+    addTone(s, 246.94, 185.0, 0.7, 0.01, 0.3, 0.66);  // B sliding down
+    addTone(s, 123.47, 92.5, 0.4, 0.01, 0.3, 0.66);
+    return s;
+}
+
 // ---- writing ----
 
 bool write(const std::filesystem::path& folder, const std::string& name, Samples s, bool loops) {
@@ -252,7 +280,8 @@ int main(int argc, char** argv) {
     bool ok = write(folder, "bow_release.wav", bowRelease(), false) && write(folder, "arrow_hit.wav", arrowHit(), false) &&
               write(folder, "gunshot.wav", gunshot(), false) && write(folder, "engine_loop.wav", engineLoop(), true) &&
               write(folder, "click.wav", click(), false) && write(folder, "splash.wav", splash(), false) &&
-              write(folder, "pick_up.wav", pickUp(), false) && write(folder, "music_loop.wav", musicLoop(), true);
+              write(folder, "pick_up.wav", pickUp(), false) && write(folder, "music_loop.wav", musicLoop(), true) &&
+              write(folder, "victory.wav", victory(), false) && write(folder, "defeat.wav", defeat(), false);
     std::uint32_t seed = 100;
     for (const Surface& surface : surfaces())
         for (int variant = 1; ok && variant <= 2; ++variant)

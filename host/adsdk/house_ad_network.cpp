@@ -268,10 +268,21 @@ void HouseAdNetwork::onGui(Gui& gui, const Input& input, float realDeltaSeconds)
     configure();
     const auto width = static_cast<float>(gui.screenWidth());
     const auto height = static_cast<float>(gui.screenHeight());
+    m_screen = {width, height};
     finishLoads(realDeltaSeconds);
     advanceOverlay(input, realDeltaSeconds, width, height);
     drawBanners(gui, width, height);
     drawOverlay(gui, width, height);
+}
+
+bool HouseAdNetwork::coversPointerAt(glm::vec2 at) const {
+    if (m_overlay.kind != Overlay::None) return true;  // a full-screen ad takes every press
+    for (const auto& [unit, banner] : m_banners) {
+        if (!banner.visible) continue;
+        const ScreenRect r = bannerRect(banner.position, m_screen.x, m_screen.y);
+        if (at.x >= r.x && at.x < r.x + r.width && at.y >= r.y && at.y < r.y + r.height) return true;
+    }
+    return false;
 }
 
 void HouseAdNetwork::drawBanners(Gui& gui, float width, float height) const {

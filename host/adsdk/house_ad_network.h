@@ -69,6 +69,7 @@ public:
     void showBanner(const std::string& unit) override;
     void hideBanner(const std::string& unit) override;
     void onGui(Gui& gui, const Input& input, float realDeltaSeconds) override;
+    [[nodiscard]] bool coversPointerAt(glm::vec2 screenPixels) const override;
 
     /// The splash SDK of this network: its splash is drawn in this network's onGui. It must
     /// not outlive the network.
@@ -124,6 +125,7 @@ private:
     std::set<std::string> m_ready;  // "i:unit" / "r:unit"
     std::map<std::string, Banner> m_banners;
     Showing m_overlay;
+    glm::vec2 m_screen{0.0f};  // the window's size at the last draw
     bool m_splashAsked = false;  // once per run, shown as soon as no other ad covers the screen
     bool m_splashShown = false;
 };

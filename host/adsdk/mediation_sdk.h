@@ -58,6 +58,9 @@ public:
     /// Once a frame after the components' GUI: a network that shows its ads in the game
     /// window draws them here (on top of everything) and takes their clicks.
     virtual void onGui(Gui& /*gui*/, const Input& /*input*/, float /*realDeltaSeconds*/) {}
+    /// Whether an ad drawn in the game window lies under `screenPixels` (origin top left), so
+    /// a press there is the ad's and never the game's.
+    [[nodiscard]] virtual bool coversPointerAt(glm::vec2 /*screenPixels*/) const { return false; }
 
     /// Delivers the events queued since the last call; the frame loop calls it between
     /// frames, so handlers run on the main thread and never inside an SDK call.

@@ -16,6 +16,10 @@ const char* CommandLine::usage() {
            "  --content-dir DIR   scenes, templates and configuration (default: the game's content/)\n"
            "  --screenshot FILE   write frame N of --frames N (default 1) as a PNG, with or without a window\n"
            "  --platform NAME     answer the platform query as desktop (default), windows, android or iphone\n"
+           "  --autoplay          the game plays itself through its controls and taps\n"
+           "  --autoplay-idle     a player who touches nothing (the match runs on its own)\n"
+           "  --balance           with --autoplay: play every level in turn, headless, and print a table of\n"
+           "                      time to win, shots, hit ratio and health left (--frames caps each level)\n"
            "  --help              this text\n";
 }
 
@@ -30,6 +34,12 @@ std::optional<std::string> CommandLine::parse(const std::vector<std::string>& ar
             out.headless = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
+        } else if (a == "--autoplay") {
+            out.autoplay = true;
+        } else if (a == "--autoplay-idle") {
+            out.autoplayIdle = true;
+        } else if (a == "--balance") {
+            out.balance = true;
         } else if (a == "--platform") {
             const auto v = value();
             if (!v || !platformNamed(*v)) return "--platform needs one of desktop, windows, android, iphone";
@@ -58,6 +68,8 @@ std::optional<std::string> CommandLine::parse(const std::vector<std::string>& ar
             return "unknown option \"" + a + "\"";
         }
     }
+    if (out.autoplay && out.autoplayIdle) return "--autoplay and --autoplay-idle exclude each other";
+    if (out.balance && !out.autoplay) return "--balance needs --autoplay";
     return std::nullopt;
 }
 

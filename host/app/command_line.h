@@ -23,6 +23,11 @@ struct CommandLine {
     std::filesystem::path contentDir;
     /// PNG of the last frame (frame N of --frames N), with or without a window.
     std::filesystem::path screenshot;
+    /// The game plays itself (the game's bot); `autoplayIdle`: a bot that does nothing.
+    bool autoplay = false;
+    bool autoplayIdle = false;
+    /// With autoplay: every level in turn, headless, and a table of the results.
+    bool balance = false;
 
     /// Reads argv; returns an error text for unknown options or bad values.
     static std::optional<std::string> parse(const std::vector<std::string>& args, CommandLine& out);

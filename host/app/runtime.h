@@ -184,6 +184,21 @@ private:
     std::unique_ptr<PreferenceStore> m_preferences;
     std::unique_ptr<MediationSdk> m_mediation;
     std::unique_ptr<SplashSdk> m_splash;
+    // An ad the network draws in the window takes the presses under it, like a widget.
+    class AdsUnderPointer final : public PointerTaker {
+    public:
+        explicit AdsUnderPointer(Runtime& runtime) : m_runtime(runtime) { m_runtime.m_input.addPointerTaker(*this); }
+        ~AdsUnderPointer() { m_runtime.m_input.removePointerTaker(*this); }
+        AdsUnderPointer(const AdsUnderPointer&) = delete;
+        AdsUnderPointer& operator=(const AdsUnderPointer&) = delete;
+        bool takesPointerAt(glm::vec2 screenPixels) override {
+            return m_runtime.m_mediation && m_runtime.m_mediation->coversPointerAt(screenPixels);
+        }
+
+    private:
+        Runtime& m_runtime;
+    };
+    AdsUnderPointer m_adsUnderPointer{*this};
     std::unique_ptr<UrlOpener> m_urlOpener;
     std::unique_ptr<WebFetch> m_web;
     BusyIndicator m_busy;

@@ -2,15 +2,31 @@
 // Named axes and buttons, keys and mouse buttons, as the game reads them. Sources (the
 // keyboard and gamepad mapping, a scripted source in tests) write raw values; on-screen
 // controls write virtual axes and buttons under the same names.
+//
+// Buttons, keys, mouse buttons and the pointer are read as this frame shows them. Their
+// changes are queued as they arrive and shown one per frame, so a press and release that
+// both land between two frames still reads as a press (held, down) and then a release.
 
+#include <deque>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 namespace host {
+
+/// Something drawn over the scene that takes the pointer where it lies (a canvas's widgets,
+/// an ad): a mouse press there belongs to it, not to the mouse bindings of named buttons.
+class PointerTaker {
+public:
+    /// Whether a press at `screenPixels` (origin top left) lands on this.
+    [[nodiscard]] virtual bool takesPointerAt(glm::vec2 screenPixels) = 0;
+
+protected:
+    ~PointerTaker() = default;
+};
 
 class Input {
 public:
@@ -24,7 +40,7 @@ public:
     /// Keys by name ("space", "escape", "c", "left shift").
     [[nodiscard]] bool key(std::string_view name) const;
     [[nodiscard]] bool keyDown(std::string_view name) const;
-    /// 0 left, 1 right, 2 middle.
+    /// 0 left, 1 right, 2 middle; wherever the pointer is.
     [[nodiscard]] bool mouseButton(int index) const;
     [[nodiscard]] bool mouseButtonDown(int index) const;
 
@@ -37,10 +53,12 @@ public:
     /// The pointer (mouse, or the first finger on a touch screen) in screen pixels, origin
     /// at the top left, and whether it is pressed.
     void setPointer(glm::vec2 screenPixels, bool pressed);
-    [[nodiscard]] glm::vec2 pointerPosition() const { return m_pointer; }
-    [[nodiscard]] bool pointerHeld() const { return m_pointerHeld; }
-    [[nodiscard]] bool pointerDown() const { return m_pointerNow && !m_pointerBefore; }
-    [[nodiscard]] bool pointerUp() const { return !m_pointerNow && m_pointerBefore; }
+    /// Where the pointer is this frame: where it went down or up on a frame that shows a
+    /// press or release, else where it is now.
+    [[nodiscard]] glm::vec2 pointerPosition() const { return m_pointer.shownAt; }
+    [[nodiscard]] bool pointerHeld() const { return m_pointer.shown; }
+    [[nodiscard]] bool pointerDown() const { return m_pointer.shown && !m_pointer.shownBefore; }
+    [[nodiscard]] bool pointerUp() const { return !m_pointer.shown && m_pointer.shownBefore; }
     /// Cursor lock as the game asks for it; the window applies it.
     void setCursorLocked(bool locked) { m_cursorLocked = locked; }
     [[nodiscard]] bool cursorLocked() const { return m_cursorLocked; }
@@ -51,22 +69,44 @@ public:
     /// Every axis back to neutral (sources and virtual).
     void resetAxes();
 
-    /// Frame step 2: what went down or up is measured against the previous frame.
+    /// A taker stays registered until removed; it must be removed before it goes.
+    void addPointerTaker(PointerTaker& taker);
+    void removePointerTaker(PointerTaker& taker);
+    /// Whether any registered taker takes a press at `screenPixels`.
+    [[nodiscard]] bool pointerTakenAt(glm::vec2 screenPixels) const;
+
+    /// Frame step 2: the next queued change of every button, key and the pointer is shown.
     void beginFrame();
 
 private:
-    using Names = std::set<std::string, std::less<>>;
-    [[nodiscard]] bool heldButton(std::string_view name) const;
+    // One button, key or mouse button: what its sources hold now, what the frame shows, and
+    // the changes still to be shown.
+    struct Switch {
+        bool source = false, onScreen = false;
+        bool shown = false, shownBefore = false;
+        std::deque<bool> pending;
+
+        void update();
+        void advance();
+    };
+    struct Pointer {
+        struct Edge {
+            bool pressed;
+            glm::vec2 at;
+        };
+        glm::vec2 now{0.0f}, shownAt{0.0f};
+        bool shown = false, shownBefore = false;
+        std::deque<Edge> pending;
+    };
+    using Switches = std::map<std::string, Switch, std::less<>>;
+    [[nodiscard]] static const Switch* find(const Switches& switches, std::string_view name);
 
     std::map<std::string, float, std::less<>> m_axes;
     std::map<std::string, float, std::less<>> m_virtualAxes;
-    Names m_buttons, m_virtualButtons, m_keys;
-    std::set<int> m_mouse;
-    // What was held at this frame's start and at the previous one's: down and up edges.
-    Names m_buttonsNow, m_buttonsBefore, m_keysNow, m_keysBefore;
-    std::set<int> m_mouseNow, m_mouseBefore;
-    glm::vec2 m_pointer{0.0f};
-    bool m_pointerHeld = false, m_pointerNow = false, m_pointerBefore = false;
+    Switches m_buttons, m_keys;
+    std::map<int, Switch> m_mouse;
+    Pointer m_pointer;
+    std::vector<PointerTaker*> m_takers;
     bool m_cursorLocked = false;
 };
 

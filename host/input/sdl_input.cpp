@@ -253,6 +253,9 @@ void SdlInputMapper::handle(const SDL_Event& event, Input& input) {
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            // SDL also reports touches as a mouse; a finger is the pointer and never a mouse
+            // button, so a touch never presses what the mouse buttons are bound to.
+            if (event.button.which == SDL_TOUCH_MOUSEID) return;
             // SDL numbers left, middle, right from 1; the game counts left, right, middle from 0.
             int index = -1;
             if (event.button.button == SDL_BUTTON_LEFT) index = 0;
@@ -260,21 +263,24 @@ void SdlInputMapper::handle(const SDL_Event& event, Input& input) {
             if (event.button.button == SDL_BUTTON_MIDDLE) index = 2;
             if (index < 0) return;
             const bool held = event.type == SDL_MOUSEBUTTONDOWN;
-            // SDL also reports touches as a mouse; the fingers move the pointer themselves.
-            if (index == 0 && event.button.which != SDL_TOUCH_MOUSEID)
-                input.setPointer(glm::vec2(event.button.x, event.button.y) * pixelsPerPoint(event.button.windowID),
-                                 held);
-            if (held)
+            const glm::vec2 at = glm::vec2(event.button.x, event.button.y) * pixelsPerPoint(event.button.windowID);
+            // A locked cursor is hidden: its clicks aim at the scene, not at the widgets.
+            if (index == 0 && !m_cursorLocked) movePointer(input, at, held);
+            if (held) {
                 m_mouseButtons.insert(index);
-            else
+                // A press on a widget belongs to the widget, for as long as it is held.
+                if (m_cursorLocked || !input.pointerTakenAt(at)) m_sceneMouseButtons.insert(index);
+            } else {
                 m_mouseButtons.erase(index);
+                m_sceneMouseButtons.erase(index);
+            }
             input.setMouseButton(index, held);
             break;
         }
         case SDL_MOUSEMOTION:
             if (event.motion.which != SDL_TOUCH_MOUSEID && !m_cursorLocked)
-                input.setPointer(glm::vec2(event.motion.x, event.motion.y) * pixelsPerPoint(event.motion.windowID),
-                                 input.pointerHeld());
+                movePointer(input, glm::vec2(event.motion.x, event.motion.y) * pixelsPerPoint(event.motion.windowID),
+                            m_pointerPressed);
             if (!m_cursorLocked && !m_mouseButtons.count(1)) return;
             m_mouseDx += static_cast<float>(event.motion.xrel);
             m_mouseDy -= static_cast<float>(event.motion.yrel);  // SDL's y grows downward
@@ -287,8 +293,7 @@ void SdlInputMapper::handle(const SDL_Event& event, Input& input) {
             if (!m_pointerFinger || *m_pointerFinger != event.tfinger.fingerId) return;
             const bool lifted = event.type == SDL_FINGERUP;
             if (lifted) m_pointerFinger.reset();
-            if (const auto at = fingerPixels(event.tfinger)) input.setPointer(*at, !lifted);
-            else input.setPointer(input.pointerPosition(), !lifted);
+            movePointer(input, fingerPixels(event.tfinger).value_or(m_pointerAt), !lifted);
             return;
         }
         case SDL_CONTROLLERDEVICEADDED: {
@@ -340,11 +345,21 @@ void SdlInputMapper::setCursorLocked(bool locked) {
         log(std::string("The cursor could not be locked: ") + SDL_GetError());
 }
 
+void SdlInputMapper::movePointer(Input& input, glm::vec2 at, bool pressed) {
+    m_pointerAt = at;
+    m_pointerPressed = pressed;
+    input.setPointer(at, pressed);
+}
+
 void SdlInputMapper::releaseAll(Input& input) {
     for (const std::string& k : m_keys) input.setKey(k, false);
     for (int b : m_mouseButtons) input.setMouseButton(b, false);
     m_keys.clear();
     m_mouseButtons.clear();
+    m_sceneMouseButtons.clear();
+    // A drag cut off by the focus change would hold the stick or a button for ever.
+    m_pointerFinger.reset();
+    if (m_pointerPressed) movePointer(input, m_pointerAt, false);
     for (auto& [id, pad] : m_pads) {
         pad.axes.clear();
         pad.buttons.clear();
@@ -379,7 +394,7 @@ void SdlInputMapper::write(Input& input) {
     for (const InputMapping::Button& b : m_mapping.buttons) {
         bool held = false;
         for (const std::string& k : b.keys) held = held || m_keys.count(k);
-        for (int m : b.mouse) held = held || m_mouseButtons.count(m);
+        for (int m : b.mouse) held = held || m_sceneMouseButtons.count(m);
         for (SDL_GameControllerButton p : b.gamepad) held = held || padButton(p);
         input.setButton(b.name, held);
     }

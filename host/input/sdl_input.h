@@ -1,7 +1,8 @@
 #pragma once
 // Turns the window's keyboard, mouse and gamepad events into the game's named axes and
 // buttons, through the bindings of content/config/input.json. A locked cursor feeds its
-// relative motion to the look axes ("Mouse X", "Mouse Y").
+// relative motion to the look axes ("Mouse X", "Mouse Y"). The left button and the first
+// finger also drive the pointer; a mouse press on a widget is the widget's alone.
 
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
 namespace host {
@@ -33,7 +35,8 @@ struct InputMapping {
     struct Button {
         std::string name;
         std::vector<std::string> keys;
-        /// 0 left, 1 right, 2 middle.
+        /// 0 left, 1 right, 2 middle; a press counts only where it lands on the scene, never on
+        /// a widget that takes the pointer (see PointerTaker), nor while a finger touches.
         std::vector<int> mouse;
         std::vector<SDL_GameControllerButton> gamepad;
     };
@@ -81,6 +84,7 @@ private:
         std::set<SDL_GameControllerButton> buttons;
     };
 
+    void movePointer(Input& input, glm::vec2 at, bool pressed);
     void releaseAll(Input& input);
     void write(Input& input);
     [[nodiscard]] float padAxis(SDL_GameControllerAxis axis) const;
@@ -89,6 +93,9 @@ private:
     InputMapping m_mapping;
     std::set<std::string, std::less<>> m_keys;
     std::set<int> m_mouseButtons;
+    std::set<int> m_sceneMouseButtons;  // held, and pressed where no widget takes the pointer
+    glm::vec2 m_pointerAt{0.0f};
+    bool m_pointerPressed = false;
     std::map<SDL_JoystickID, Pad> m_pads;
     float m_mouseDx = 0.0f, m_mouseDy = 0.0f;
     bool m_cursorLocked = false;

@@ -32,6 +32,15 @@ void VirtualStick::release() {
     write();
 }
 
+glm::vec2 VirtualStick::value() const {
+    if (!isActiveAndEnabled()) return m_value;
+    const Input& input = services().input();
+    const glm::vec2 v{horizontalAxis.empty() ? m_value.x : input.axis(horizontalAxis),
+                      verticalAxis.empty() ? m_value.y : input.axis(verticalAxis)};
+    const float length = glm::length(v);
+    return length > 1.0f ? v / length : v;
+}
+
 void VirtualStick::write() {
     Input& input = services().input();
     if (!horizontalAxis.empty()) input.setVirtualAxis(horizontalAxis, m_value.x);

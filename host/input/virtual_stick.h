@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen stick: a press anywhere in its area starts a drag, and the drag's offset
 // from the press point, over the stick's radius, steers the named virtual axes. Letting go
-// springs it back to the middle. Positions are 1280×720 reference pixels, y downward.
+// springs it back to the middle. Positions are 1280×720 reference pixels, y downward. The
+// knob shows the axes as the game reads them, so steering with keys or a pad moves it too.
 
 #include <string>
 
@@ -24,8 +25,11 @@ public:
     void release();
 
     [[nodiscard]] bool held() const { return m_held; }
-    /// The axes' values: x right, y up, within the unit circle (also where to draw the knob).
-    [[nodiscard]] glm::vec2 value() const { return m_value; }
+    /// Where to draw the knob: the stick's axes as the game reads them (the drag plus keys
+    /// and pads), x right, y up, within the unit circle.
+    [[nodiscard]] glm::vec2 value() const;
+    /// The drag's own part, what the stick writes to its axes.
+    [[nodiscard]] glm::vec2 dragValue() const { return m_value; }
 
     /// A stick switched off mid-drag must not keep steering.
     void onDisabled() override { release(); }

@@ -22,17 +22,25 @@ void PathFollower::changeSpeed(float newSpeed) { speed = newSpeed; }
 
 void PathFollower::stop() { m_moving = false; }
 
+void PathFollower::travel(const std::vector<glm::vec3>& points) {
+    stop();
+    path = {};
+    beginRoute(points, false, true);
+}
+
 void PathFollower::start() {
+    const WaypointPath* p = path.get();
+    beginRoute(p ? p->polyline() : std::vector<glm::vec3>{}, p && p->loop, moveToPathFirst);
+}
+
+void PathFollower::beginRoute(const std::vector<glm::vec3>& points, bool loop, bool fromHere) {
     m_route.clear();
     m_lengths.clear();
     m_travelled = 0.0f;
-    const WaypointPath* p = path.get();
-    if (!p) return;
-    std::vector<glm::vec3> points = p->polyline();
     if (points.empty()) return;
-    m_loop = p->loop;
+    m_loop = loop;
     m_loopStart = 0;
-    if (moveToPathFirst) {
+    if (fromHere) {
         m_route.push_back(object().transform().position());
         m_loopStart = 1;
     }
@@ -43,7 +51,7 @@ void PathFollower::start() {
         m_lengths.push_back(total);
     }
     m_moving = true;
-    if (!moveToPathFirst) object().transform().setPosition(m_route.front());
+    if (!fromHere) object().transform().setPosition(m_route.front());
 }
 
 glm::vec3 PathFollower::pointAt(float distance, glm::vec3* direction) const {

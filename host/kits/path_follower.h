@@ -27,6 +27,9 @@ public:
 
     /// Stops the current movement, takes the new path and starts along it.
     void setPath(Handle<WaypointPath> newPath);
+    /// Stops, lets go of `path` and travels from where the object is through `points`
+    /// (world space) to the last one, where it stops: a route made up on the spot.
+    void travel(const std::vector<glm::vec3>& points);
     /// Sets the speed; the movement under way continues at the new speed from where it is.
     void changeSpeed(float newSpeed);
     void stop();
@@ -41,6 +44,7 @@ public:
 
 private:
     void start();
+    void beginRoute(const std::vector<glm::vec3>& points, bool loop, bool fromHere);
     [[nodiscard]] glm::vec3 pointAt(float distance, glm::vec3* direction) const;
 
     std::vector<glm::vec3> m_route;  // world points captured when the movement started

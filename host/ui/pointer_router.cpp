@@ -40,6 +40,15 @@ std::optional<PointerRouter::Hit> PointerRouter::widgetAt(glm::vec2 screenPoint)
     return top;
 }
 
+PointerRouter::~PointerRouter() {
+    if (m_takingFrom) m_takingFrom->removePointerTaker(*this);
+}
+
+void PointerRouter::onEnabled() {
+    m_takingFrom = &services().input();
+    m_takingFrom->addPointerTaker(*this);
+}
+
 void PointerRouter::onFrame() {
     const Input& input = services().input();
     const glm::vec2 point = input.pointerPosition();
@@ -82,6 +91,8 @@ void PointerRouter::onFrame() {
 }
 
 void PointerRouter::onDisabled() {
+    if (m_takingFrom) m_takingFrom->removePointerTaker(*this);
+    m_takingFrom = nullptr;
     setHovered(nullptr);
     if (Button* pressed = m_pressed.get()) pressed->setPressed(false);
     if (VirtualStick* stick = m_stick.get()) stick->release();

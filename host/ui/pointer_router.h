@@ -1,12 +1,15 @@
 #pragma once
 // Pointer routing for a canvas: once a frame the mouse or first finger goes to the topmost
 // widget under it in its subtree. Buttons get hover, press and click; sliders follow a drag
-// along their track; an on-screen stick gets press, drag and release.
+// along their track; an on-screen stick gets press, drag and release. While enabled, the
+// router takes the pointer from the scene wherever one of its widgets lies: a mouse press
+// there presses no named button ("Fire1").
 
 #include <optional>
 
 #include <glm/glm.hpp>
 
+#include "host/input/input.h"
 #include "host/input/virtual_stick.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/component.h"
@@ -17,7 +20,7 @@
 
 namespace host {
 
-class PointerRouter : public Component {
+class PointerRouter : public Component, public PointerTaker {
 public:
     /// What the pointer is over: the topmost widget that catches it, and whether it reacts.
     struct Hit {
@@ -28,6 +31,11 @@ public:
     /// The topmost catching widget at `screenPoint` (screen pixels) under this object.
     [[nodiscard]] std::optional<Hit> widgetAt(glm::vec2 screenPoint);
 
+    /// Any catching widget, whether it reacts or not: a greyed-out button still covers the scene.
+    [[nodiscard]] bool takesPointerAt(glm::vec2 screenPixels) override { return widgetAt(screenPixels).has_value(); }
+
+    ~PointerRouter() override;
+    void onEnabled() override;
     void onFrame() override;
     /// A canvas switched off mid-press lets go of everything it held.
     void onDisabled() override;
@@ -43,6 +51,7 @@ private:
     Handle<Button> m_pressed;
     Handle<Slider> m_slider;
     Handle<VirtualStick> m_stick;
+    Input* m_takingFrom = nullptr;  // the input this router is registered with while enabled
 };
 
 }  // namespace host

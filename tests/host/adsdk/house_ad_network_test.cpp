@@ -189,9 +189,12 @@ TEST(HouseAdNetwork, BannerStripSitsAtItsPositionInItsColourWhileShown) {
         EXPECT_EQ(screen.rects()[0].rect, (ScreenRect{c.x, c.y, 640, 64}));
         EXPECT_EQ(screen.rects()[0].color, black);
         EXPECT_TRUE(screen.drewText(HouseAdNetwork::kTitle));
+        EXPECT_TRUE(screen.net.coversPointerAt({c.x + 10, c.y + 10})) << "a press on the strip is the ad's";
+        EXPECT_FALSE(screen.net.coversPointerAt({c.x + 10, c.y + 70}));
         screen.net.hideBanner("b");
         screen.frame();
         EXPECT_TRUE(screen.rects().empty());
+        EXPECT_FALSE(screen.net.coversPointerAt({c.x + 10, c.y + 10}));
     }
 }
 
@@ -214,6 +217,7 @@ TEST(HouseAdNetwork, InterstitialCoversTheScreenUntilClosedByItsButtonOrEscape) 
         EXPECT_TRUE(screen.drewText(HouseAdNetwork::kTitle));
         EXPECT_TRUE(screen.drewText("X"));
         EXPECT_FALSE(screen.net.isInterstitialReady("i")) << "a shown ad is used up";
+        EXPECT_TRUE(screen.net.coversPointerAt(screen.closeButtonCentre())) << "closing it never fires in the game";
 
         screen.click({640, 360});
         EXPECT_EQ(screen.net.overlay(), HouseAdNetwork::Overlay::Interstitial) << "a click beside the button";
@@ -224,6 +228,7 @@ TEST(HouseAdNetwork, InterstitialCoversTheScreenUntilClosedByItsButtonOrEscape) 
         }
         EXPECT_EQ(screen.net.overlay(), HouseAdNetwork::Overlay::None);
         EXPECT_FALSE(screen.coveredScreen());
+        EXPECT_FALSE(screen.net.coversPointerAt({640, 360}));
         EXPECT_EQ(screen.events, (Lines{"interstitialLoaded i", "interstitialHidden i"}));
     }
 }

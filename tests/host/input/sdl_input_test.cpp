@@ -72,7 +72,10 @@ TEST(SdlInputMapper, ShippedControlsReachTheNamedAxesAndButtons) {
          [](auto& in) { return in.axis("Horizontal") == 1.0f; }},
         {"Space fires and jumps", {key(SDLK_SPACE, true)},
          [](auto& in) { return in.button("Fire1") && in.button("Jump") && in.key("space"); }},
-        {"left click fires", {mouseButton(SDL_BUTTON_LEFT, true)}, [](auto& in) { return in.button("Fire1") && in.mouseButton(0); }},
+        {"left click on the scene fires", {mouseButton(SDL_BUTTON_LEFT, true)},
+         [](auto& in) { return in.button("Fire1") && in.mouseButton(0); }},
+        {"a touch, echoed as a left click, is no mouse button", {[] { auto e = mouseButton(SDL_BUTTON_LEFT, true); e.button.which = SDL_TOUCH_MOUSEID; return e; }()},
+         [](auto& in) { return !in.button("Fire1") && !in.mouseButton(0); }},
         {"right click zooms", {mouseButton(SDL_BUTTON_RIGHT, true)}, [](auto& in) { return in.button("Zoom") && in.mouseButton(1); }},
         {"middle click is button 2", {mouseButton(SDL_BUTTON_MIDDLE, true)}, [](auto& in) { return in.mouseButton(2); }},
         {"Shift runs", {key(SDLK_LSHIFT, true)}, [](auto& in) { return in.button("Run") && in.key("left shift"); }},
@@ -92,7 +95,7 @@ TEST(SdlInputMapper, ShippedControlsReachTheNamedAxesAndButtons) {
          [](auto& in) { return std::abs(in.axis("Horizontal") - 0.5f) < 0.01f; }},
         {"a resting stick inside the dead zone reads zero", {padAxis(SDL_CONTROLLER_AXIS_LEFTX, 3000)},
          [](auto& in) { return in.axis("Horizontal") == 0.0f; }},
-        {"a key repeat changes nothing", {key(SDLK_w, true), key(SDLK_w, false), [] { auto e = key(SDLK_w, true); e.key.repeat = 1; return e; }()},
+        {"a key repeat after the release presses nothing", {key(SDLK_w, true), key(SDLK_w, false), [] { auto e = key(SDLK_w, true); e.key.repeat = 1; return e; }()},
          [](auto& in) { return in.axis("Vertical") == 0.0f && !in.key("w"); }},
     };
     const host::InputMapping mapping = shippedMapping();
@@ -101,6 +104,9 @@ TEST(SdlInputMapper, ShippedControlsReachTheNamedAxesAndButtons) {
         host::SdlInputMapper mapper(mapping);
         mapper.beginEvents(input);
         for (const SDL_Event& e : c.events) mapper.handle(e, input);
+        // Two frames: what is held still is, and a quick tap has come and gone.
+        input.beginFrame();
+        input.beginFrame();
         EXPECT_TRUE(c.sees(input)) << c.does;
     }
 }
@@ -121,10 +127,14 @@ TEST(SdlInputMapper, ButtonStaysHeldWhileAnyOfItsSourcesIs) {
     host::SdlInputMapper mapper;
     mapper.handle(key(SDLK_SPACE, true), input);
     mapper.handle(padButton(SDL_CONTROLLER_BUTTON_A, true), input);
+    input.beginFrame();
     mapper.handle(key(SDLK_SPACE, false), input);
+    input.beginFrame();
     EXPECT_TRUE(input.button("Fire1")) << "the pad still holds it";
+    EXPECT_FALSE(input.buttonUp("Fire1"));
     EXPECT_FALSE(input.key("space"));
     mapper.handle(padButton(SDL_CONTROLLER_BUTTON_A, false), input);
+    input.beginFrame();
     EXPECT_FALSE(input.button("Fire1"));
 }
 
@@ -144,6 +154,8 @@ TEST(SdlInputMapper, UnpluggedPadAndLostFocusLetEverythingGo) {
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     mapper.handle(focus, input);
+    input.beginFrame();
+    input.beginFrame();
     EXPECT_EQ(input.axis("Vertical"), 0.0f);
     EXPECT_FALSE(input.key("w"));
     EXPECT_FALSE(input.button("Fire1"));
@@ -164,8 +176,9 @@ TEST(SdlInputMapper, OwnBindingsReplaceTheDefaults) {
     mapper.handle(key(SDLK_k, true), input);
     EXPECT_EQ(input.axis("Vertical"), -1.0f);
     mapper.handle(key(SDLK_RCTRL, true), input);
-    EXPECT_TRUE(input.button("Fire1")) << "key names are matched in lower case";
     mapper.handle(key(SDLK_SPACE, true), input);
+    input.beginFrame();
+    EXPECT_TRUE(input.button("Fire1")) << "key names are matched in lower case";
     EXPECT_FALSE(input.button("Jump"));
 }
 
@@ -201,6 +214,7 @@ TEST(SdlInputMapper, BadFileIsOneLogLineAndTheDefaults) {
         EXPECT_NE(h.log()[0].find("; using the default controls"), std::string::npos);
         mapper.handle(key(SDLK_w, true), input);
         mapper.handle(key(SDLK_SPACE, true), input);
+        input.beginFrame();
         EXPECT_EQ(input.axis("Vertical"), 1.0f) << "defaults in force after: " << c.logged;
         EXPECT_TRUE(input.button("Fire1"));
     }

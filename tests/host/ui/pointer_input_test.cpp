@@ -33,15 +33,18 @@ SDL_Event finger(Uint32 type, SDL_FingerID id) {
     return e;
 }
 
-// Without a window, window points are screen pixels.
+// Without a window, window points are screen pixels. The input shows the pointer as of the
+// frame's start, so each step ends with the frame's beginning.
 TEST(PointerInput, TheMouseMovesAndPressesThePointerWithItsLeftButton) {
     host::SdlInputMapper mapper;
     host::Input input;
     mapper.handle(mouseMove(300, 200), input);
+    input.beginFrame();
     EXPECT_EQ(input.pointerPosition(), glm::vec2(300, 200));
     EXPECT_FALSE(input.pointerHeld());
 
     mapper.handle(mouseButton(SDL_BUTTON_RIGHT, true, 300, 200), input);
+    input.beginFrame();
     EXPECT_FALSE(input.pointerHeld()) << "only the left button presses";
     mapper.handle(mouseButton(SDL_BUTTON_LEFT, true, 310, 205), input);
     input.beginFrame();
@@ -51,31 +54,62 @@ TEST(PointerInput, TheMouseMovesAndPressesThePointerWithItsLeftButton) {
     input.beginFrame();
     EXPECT_TRUE(input.pointerHeld()) << "a drag keeps it pressed";
     EXPECT_FALSE(input.pointerDown());
+    EXPECT_EQ(input.pointerPosition(), glm::vec2(400, 220));
     mapper.handle(mouseButton(SDL_BUTTON_LEFT, false, 400, 220), input);
     input.beginFrame();
     EXPECT_TRUE(input.pointerUp());
 }
 
+// A click quicker than a frame: pressed where it went down on one frame, released where it
+// came up on the next, then where the mouse went afterwards.
+TEST(PointerInput, AClickBetweenTwoFramesShowsAsAPressThenARelease) {
+    host::SdlInputMapper mapper;
+    host::Input input;
+    mapper.handle(mouseButton(SDL_BUTTON_LEFT, true, 100, 100), input);
+    mapper.handle(mouseMove(120, 100), input);
+    mapper.handle(mouseButton(SDL_BUTTON_LEFT, false, 140, 100), input);
+    mapper.handle(mouseMove(500, 300), input);
+    input.beginFrame();
+    EXPECT_TRUE(input.pointerDown());
+    EXPECT_EQ(input.pointerPosition(), glm::vec2(100, 100));
+    input.beginFrame();
+    EXPECT_TRUE(input.pointerUp());
+    EXPECT_EQ(input.pointerPosition(), glm::vec2(140, 100));
+    input.beginFrame();
+    EXPECT_FALSE(input.pointerHeld() || input.pointerDown() || input.pointerUp());
+    EXPECT_EQ(input.pointerPosition(), glm::vec2(500, 300));
+}
+
 TEST(PointerInput, TheFirstFingerDrivesThePointerAndTheMouseTouchEchoIsIgnored) {
     host::SdlInputMapper mapper;
     host::Input input;
+    const auto frame = [&] {
+        input.beginFrame();
+        input.beginFrame();  // a second frame: any quick tap has been shown and gone
+    };
     mapper.handle(mouseMove(50, 60), input);
     mapper.handle(finger(SDL_FINGERDOWN, 1), input);
+    frame();
     EXPECT_TRUE(input.pointerHeld());
     // SDL repeats touches as mouse events; they must not move or lift the pointer.
     mapper.handle(mouseButton(SDL_BUTTON_LEFT, false, 999, 999, SDL_TOUCH_MOUSEID), input);
     mapper.handle(mouseMove(999, 999, SDL_TOUCH_MOUSEID), input);
+    frame();
     EXPECT_TRUE(input.pointerHeld());
     EXPECT_NE(input.pointerPosition(), glm::vec2(999, 999));
 
     mapper.handle(finger(SDL_FINGERDOWN, 2), input);
     mapper.handle(finger(SDL_FINGERUP, 2), input);
+    frame();
     EXPECT_TRUE(input.pointerHeld()) << "a second finger lifting does not lift the pointer";
     mapper.handle(finger(SDL_FINGERUP, 1), input);
+    frame();
     EXPECT_FALSE(input.pointerHeld());
     mapper.handle(finger(SDL_FINGERDOWN, 2), input);
+    frame();
     EXPECT_TRUE(input.pointerHeld()) << "the next finger down takes over";
     mapper.handle(finger(SDL_FINGERUP, 2), input);
+    frame();
     EXPECT_FALSE(input.pointerHeld());
 }
 

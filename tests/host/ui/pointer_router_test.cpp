@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/input/sdl_input.h"
 #include "host/input/virtual_stick.h"
 #include "host/testing/harness.h"
 #include "host/ui/button.h"
@@ -137,6 +138,7 @@ TEST_F(PointerRouting, AnOnScreenButtonHoldsItsInputNameWhilePressed) {
     EXPECT_FALSE(runtime().input().button("Jump"));
     pointer(kFire, true);
     runtime().find("/Canvas/Fire")->setActive(false);
+    harness->step(2);  // the press itself still shows for a frame
     EXPECT_FALSE(runtime().input().button("Jump")) << "turning the button off lets go";
 }
 
@@ -278,6 +280,133 @@ TEST_F(PointerRouting, RemovingWhatIsHeldMidDragIsHarmless) {
     harness->step();
     pointer(kFire, false);
     EXPECT_TRUE(hits().empty());
+}
+
+TEST_F(PointerRouting, AClickQuickerThanAFrameIsStillAClick) {
+    for (const float fps : {60.0f, 30.0f}) {
+        hits().clear();
+        host::testing::HarnessOptions o;
+        o.registerTypes = registerUiTypes;
+        o.frameDelta = 1.0f / fps;
+        harness = std::make_unique<Harness>(o);
+        harness->writeContent("scenes/Hud.json", kHud);
+        ASSERT_TRUE(harness->loadScene("Hud"));
+        // Press and release both land before the next frame.
+        runtime().input().setPointer(kFire, true);
+        runtime().input().setPointer(kFire, false);
+        harness->step(2);
+        EXPECT_EQ(hits(), std::vector<int>{3}) << fps << " fps";
+        runtime().input().setPointer({300, 60}, true);
+        runtime().input().setPointer({300, 60}, false);
+        harness->step(2);
+        EXPECT_NEAR(at<host::Slider>("/Canvas/Throttle").value(), 15.0f, 0.05f) << "a tap on the track sets it";
+    }
+}
+
+// The mouse as the window reports it: a left click is both the pointer and, where it lands
+// on the scene, the "Fire1" of the shipped bindings (which the fire button also answers).
+class SceneClicks : public PointerRouting {
+protected:
+    void click(glm::vec2 at, glm::vec2 releaseAt) {
+        mapper.handle(mouse(true, at), runtime().input());
+        harness->step();
+        mapper.handle(mouse(false, releaseAt), runtime().input());
+        harness->step(2);
+    }
+    static SDL_Event mouse(bool down, glm::vec2 at) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<Sint32>(at.x);
+        e.button.y = static_cast<Sint32>(at.y);
+        return e;
+    }
+    host::SdlInputMapper mapper{host::InputMapping::load(REEFGUARD_SOURCE_CONTENT_DIR)};
+};
+
+TEST_F(SceneClicks, AMousePressOnAWidgetIsTheWidgetsAndOneOnTheSceneIsFire1) {
+    struct Case {
+        const char* what;
+        glm::vec2 press, release;
+        std::vector<int> hits;  // the fire button's clicks: once by the pointer or by Fire1
+    } cases[] = {
+        {"on the fire button: one click, not two", kFire, kFire, {3}},
+        {"on the scene: Fire1", {640, 360}, {640, 360}, {3}},
+        {"on the stick, dragged to the scene", {150, 570}, {640, 360}, {}},
+        {"on the throttle", {300, 60}, {300, 60}, {}},
+        {"on the scene, released on the stick", {640, 360}, {150, 570}, {3}},
+    };
+    for (const Case& c : cases) {
+        hits().clear();
+        click(c.press, c.release);
+        EXPECT_EQ(hits(), c.hits) << c.what;
+        EXPECT_FALSE(runtime().input().button("Fire1")) << c.what;
+    }
+}
+
+TEST_F(SceneClicks, WhatCoversTheSceneIsEveryCatchingWidgetOfAnEnabledCanvas) {
+    auto& router = at<host::PointerRouter>("/Canvas");
+    const auto taken = [&](glm::vec2 p) { return runtime().input().pointerTakenAt(p); };
+    EXPECT_TRUE(taken(kFire));
+    EXPECT_TRUE(taken({150, 570})) << "the stick";
+    EXPECT_FALSE(taken({640, 360}));
+    at<host::Button>("/Canvas/Fire").interactable = false;
+    EXPECT_TRUE(taken(kFire)) << "a greyed-out button still covers the scene";
+    runtime().find("/Canvas/Fire")->setActive(false);
+    EXPECT_FALSE(taken(kFire)) << "a hidden one does not";
+    runtime().find("/Canvas")->addComponent<host::FadeGroup>([](host::FadeGroup& g) { g.blocksPointer = false; });
+    EXPECT_FALSE(taken({150, 570})) << "a group that lets the pointer through";
+    EXPECT_EQ(router.takesPointerAt({150, 570}), taken({150, 570}));
+    router.setEnabled(false);
+    runtime().find("/Canvas")->getComponent<host::FadeGroup>()->setEnabled(false);
+    EXPECT_FALSE(taken({150, 570})) << "a canvas switched off takes nothing";
+    router.setEnabled(true);
+    EXPECT_TRUE(taken({150, 570}));
+    runtime().remove(*runtime().find("/Canvas"));
+    harness->step();
+    EXPECT_FALSE(taken({150, 570})) << "nor one that is gone";
+}
+
+// The stick's knob and the throttle's knob show what the keys do to their axes.
+TEST_F(PointerRouting, TheStickAndAFollowingSliderShowTheKeys) {
+    auto& stick = at<host::VirtualStick>("/Canvas/Stick");
+    auto& throttle = at<host::Slider>("/Canvas/Throttle");
+    throttle.minValue = 0.0f;
+    throttle.maxValue = 1.0f;
+    throttle.followAxis = "Vertical";
+    throttle.setValue(0.25f);
+    struct Case {
+        const char* keys;
+        float horizontal, vertical;
+        glm::vec2 knob;
+        float lever;  // the slider's knob, 0..1
+    } cases[] = {
+        {"none", 0, 0, {0, 0}, 0.25f},
+        {"D", 1, 0, {1, 0}, 0.25f},
+        {"A and W", -1, 1, {-0.7071f, 0.7071f}, 1.0f},
+        {"S", 0, -1, {0, -1}, 0.0f},
+        {"half a pad trigger", 0, 0.5f, {0, 0.5f}, 0.75f},
+    };
+    for (const Case& c : cases) {
+        runtime().input().setAxis("Horizontal", c.horizontal);
+        runtime().input().setAxis("Vertical", c.vertical);
+        harness->step();
+        EXPECT_NEAR(stick.value().x, c.knob.x, 1e-3f) << c.keys;
+        EXPECT_NEAR(stick.value().y, c.knob.y, 1e-3f) << c.keys;
+        EXPECT_EQ(stick.dragValue(), glm::vec2(0.0f)) << "the keys do not write through the stick: " << c.keys;
+        EXPECT_NEAR(throttle.normalizedValue(), c.lever, 1e-4f) << c.keys;
+        EXPECT_FLOAT_EQ(throttle.value(), 0.25f) << "the lever itself stays where it was set: " << c.keys;
+    }
+    // Keys and a drag together: the knob shows the sum the game reads.
+    runtime().input().setAxis("Horizontal", -0.5f);
+    runtime().input().setAxis("Vertical", 0.0f);
+    pointer({150, 570}, true);
+    pointer({190, 570}, true);
+    EXPECT_NEAR(stick.dragValue().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(stick.value().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(runtime().input().axis("Horizontal"), 0.0f, 1e-4f) << "the drag is counted once";
+    throttle.followAxis.clear();
+    EXPECT_FLOAT_EQ(throttle.normalizedValue(), 0.25f) << "a slider that follows nothing shows its value";
 }
 
 TEST(ButtonBinding, ClickCallsEveryBindingInOrderAndAnEmptyTargetIsOneLogLine) {
