@@ -1,6 +1,7 @@
 #include "creatures/animal_destroy.h"
 
 #include "core/health_bar.h"
+#include "flow/game_manager.h"
 #include "host/app/runtime.h"
 #include "host/physics/collider.h"
 #include "host/reflect/type_info.h"
@@ -21,6 +22,7 @@ void AnimalDestroy::describe(host::TypeBuilder<AnimalDestroy>& t) {
 
 void AnimalDestroy::onTriggerBegin(host::Collider& other) {
     if (!other.object().compareTag("arrow")) return;
+    GameManager::tallyHit();
     obj = object().getComponent<host::PathFollower>();
     if (host::Image* bar = healthImage.get()) {
         damage(*bar, 0.2f);

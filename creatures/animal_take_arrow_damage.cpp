@@ -2,6 +2,7 @@
 
 #include "core/health_bar.h"
 #include "creatures/animal_destroy.h"
+#include "flow/game_manager.h"
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
 
@@ -16,6 +17,7 @@ void AnimalTakeArrowDamage::describe(host::TypeBuilder<AnimalTakeArrowDamage>& t
 void AnimalTakeArrowDamage::onFirstFrame() { obj = object().getComponent<host::PathFollower>(); }
 
 void AnimalTakeArrowDamage::TakeDamage() {
+    GameManager::tallyHit();
     if (host::Image* bar = HealthBar.get()) damage(*bar, 0.3f);
     switchToEscapePath(obj.get(), fishPath);
     if (host::PathFollower* follower = obj.get()) follower->changeSpeed(5.0f);

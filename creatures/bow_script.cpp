@@ -1,5 +1,7 @@
 #include "creatures/bow_script.h"
 
+#include "flow/game_manager.h"
+
 #include "host/anim/clip_player.h"
 #include "host/app/runtime.h"
 #include "host/audio/audio_source.h"
@@ -44,6 +46,7 @@ host::Routine BowScript::Fire() {
     const host::SceneObject* launch = launchPosition.get();
     if (launch && !arrowTemplate.empty())
         runtime().instantiate(arrowTemplate, launch->transform().position(), launch->transform().rotation());
+    GameManager::tallyShot();
     playShot(3.0f);
     playOwnSound(soundFire);
     showRestingArrow(false);

@@ -3,6 +3,7 @@
 #include "core/health_bar.h"
 #include "creatures/animal_destroy.h"
 #include "creatures/animal_take_arrow_damage.h"
+#include "flow/game_manager.h"
 #include "host/app/runtime.h"
 #include "host/physics/collider.h"
 #include "host/reflect/type_info.h"
@@ -43,6 +44,7 @@ void Hit_Body::onBulletHit(const host::RayHit& hit, const host::Bullet& bullet) 
     const float step = kStep * bullet.damage;
 
     if (creature) {
+        GameManager::tallyHit();
         obj = creature->getComponent<host::PathFollower>();
         if (host::Image* bar = healthImage.get()) {
             damage(*bar, step);

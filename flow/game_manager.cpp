@@ -111,6 +111,14 @@ void GameManager::ShotHit() {
     if (!isOver && !isCompleted) ++m_hits;
 }
 
+void GameManager::tallyShot() {
+    if (GameManager* match = instance.get()) match->ShotFired();
+}
+
+void GameManager::tallyHit() {
+    if (GameManager* match = instance.get()) match->ShotHit();
+}
+
 double GameManager::matchSeconds() const {
     const double end = m_endedAt >= 0.0 ? m_endedAt : runtime().clock().gameTime();
     return end - m_startedAt;

@@ -60,6 +60,9 @@ public:
     // animal; reports after the match has ended do not count.
     void ShotFired();
     void ShotHit();
+    /// The same on the registered match, if one runs (weapons outside a match count nothing).
+    static void tallyShot();
+    static void tallyHit();
     [[nodiscard]] int shots() const { return m_shots; }
     [[nodiscard]] int hits() const { return m_hits; }
     /// Game seconds from the match's first frame to its outcome (or to now while it runs);

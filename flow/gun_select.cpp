@@ -1,6 +1,7 @@
 #include "flow/gun_select.h"
 
 #include "core/panels.h"
+#include "flow/game_manager.h"
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/scene_object.h"
@@ -24,6 +25,12 @@ host::Gun* GunSelect::chosenGun() const {
     host::SceneObject* child = gunNumber > 0 ? object().child(static_cast<std::size_t>(gunNumber - 1)) : nullptr;
     if (!child || !child->activeSelf()) return nullptr;
     return child->getComponentInChildren<host::Gun>();
+}
+
+void GunSelect::onFrame() {
+    const host::Gun* gun = chosenGun();
+    if (!gun) return;
+    for (; m_shotsTallied < gun->shotsFired(); ++m_shotsTallied) GameManager::tallyShot();
 }
 
 void GunSelect::Firebtn() {

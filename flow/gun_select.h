@@ -22,6 +22,8 @@ public:
     host::Handle<BowScript> bow;
 
     void onCreate() override;
+    /// Reports the shots the chosen gun released to the match's tally.
+    void onFrame() override;
 
     /// The fire button: one shot of the chosen gun, or the bow's draw.
     void Firebtn();
@@ -32,6 +34,7 @@ public:
 
 private:
     int gunNumber = 0;
+    int m_shotsTallied = 0;
 };
 
 }  // namespace game

@@ -194,6 +194,7 @@ private:
         bool takesPointerAt(glm::vec2 screenPixels) override {
             return m_runtime.m_mediation && m_runtime.m_mediation->coversPointerAt(screenPixels);
         }
+        bool isOverlay() const override { return true; }
 
     private:
         Runtime& m_runtime;

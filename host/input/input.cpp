@@ -109,6 +109,11 @@ void Input::addPointerTaker(PointerTaker& taker) {
 
 void Input::removePointerTaker(PointerTaker& taker) { std::erase(m_takers, &taker); }
 
+bool Input::overlayAt(glm::vec2 screenPixels) const {
+    return std::any_of(m_takers.begin(), m_takers.end(),
+                       [&](PointerTaker* t) { return t->isOverlay() && t->takesPointerAt(screenPixels); });
+}
+
 bool Input::pointerTakenAt(glm::vec2 screenPixels) const {
     return std::any_of(m_takers.begin(), m_takers.end(), [&](PointerTaker* t) { return t->takesPointerAt(screenPixels); });
 }

@@ -23,6 +23,9 @@ class PointerTaker {
 public:
     /// Whether a press at `screenPixels` (origin top left) lands on this.
     [[nodiscard]] virtual bool takesPointerAt(glm::vec2 screenPixels) = 0;
+    /// An overlay (an ad drawn over the game) lies above every widget: what it takes
+    /// reaches no widget beneath it.
+    [[nodiscard]] virtual bool isOverlay() const { return false; }
 
 protected:
     ~PointerTaker() = default;
@@ -72,6 +75,8 @@ public:
     /// A taker stays registered until removed; it must be removed before it goes.
     void addPointerTaker(PointerTaker& taker);
     void removePointerTaker(PointerTaker& taker);
+    /// Whether an overlay takes a press at `screenPixels`.
+    [[nodiscard]] bool overlayAt(glm::vec2 screenPixels) const;
     /// Whether any registered taker takes a press at `screenPixels`.
     [[nodiscard]] bool pointerTakenAt(glm::vec2 screenPixels) const;
 

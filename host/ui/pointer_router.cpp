@@ -53,7 +53,7 @@ void PointerRouter::onFrame() {
     const Input& input = services().input();
     const glm::vec2 point = input.pointerPosition();
     const std::optional<Hit> hit = widgetAt(point);
-    SceneObject* over = hit && hit->reacts ? hit->object : nullptr;
+    SceneObject* over = hit && hit->reacts && !input.overlayAt(point) ? hit->object : nullptr;
     Button* overButton = over ? over->getComponent<Button>() : nullptr;
 
     setHovered(overButton);

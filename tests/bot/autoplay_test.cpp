@@ -11,6 +11,7 @@
 
 #include "bot/autoplay.h"
 #include "flow/preferences.h"
+#include "host/ui/text.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -133,6 +134,11 @@ TEST(Autoplay, WinsLevelOneAndGoesOnToLevelTwo) {
     EXPECT_GT(won.hits, 0);
     ASSERT_FALSE(won.health.empty()) << "the HUD's bars were read";
     EXPECT_GT(won.health.front().fill, 0.0f);
+    // The result panel tells the player what the bot counted on its own.
+    const auto shown = [&](const char* path) { return h.runtime().find(path)->getComponent<host::Text>()->text; };
+    EXPECT_EQ(shown("/Canvas/LevelComplete/Card/Face/Tally/Shots/Value"), std::to_string(won.shots));
+    EXPECT_EQ(shown("/Canvas/LevelComplete/Card/Face/Tally/Hits/Value").rfind(std::to_string(won.hits) + " (", 0), 0u)
+        << "hits and their share of the shots";
 
     // Next, through the loading screen, into level 2.
     ASSERT_TRUE(playUntil(h, player, 20.0, [&] { return h.logged("level 2"); }));

@@ -111,6 +111,23 @@ TEST_F(PointerRouting, TapOnTheButtonCallsItsBindingOnceWithItsArgumentOnEverySc
     }
 }
 
+// An ad drawn over the game (an overlay) takes the taps under it: closing it never
+// presses the HUD button beneath its close box.
+TEST_F(PointerRouting, AnOverlayTakesTheTapsUnderItFromTheWidgets) {
+    struct Overlay final : host::PointerTaker {
+        bool shown = true;
+        bool takesPointerAt(glm::vec2) override { return shown; }
+        bool isOverlay() const override { return true; }
+    } overlay;
+    runtime().input().addPointerTaker(overlay);
+    tap(kFire);
+    EXPECT_TRUE(hits().empty());
+    overlay.shown = false;
+    tap(kFire);
+    EXPECT_EQ(hits(), std::vector<int>{3});
+    runtime().input().removePointerTaker(overlay);
+}
+
 TEST_F(PointerRouting, AClickIsAPressAndAReleaseOnTheSameButton) {
     auto& fire = at<host::Button>("/Canvas/Fire");
     pointer(kFire, true);
