@@ -5,6 +5,7 @@
 #include "ads/promo_icon.h"
 #include "ads/sample_scene.h"
 #include "boat/blood.h"
+#include "boat/bite_flash.h"
 #include "boat/follow_camera.h"
 #include "boat/boat_health.h"
 #include "boat/heath.h"
@@ -26,6 +27,8 @@
 #include "creatures/crosshair_simple.h"
 #include "creatures/delay_effect.h"
 #include "creatures/destroy_cubes.h"
+#include "creatures/effect_burst.h"
+#include "creatures/hit_feedback.h"
 #include "creatures/enemy.h"
 #include "creatures/hit_body.h"
 #include "creatures/look_pad.h"
@@ -159,6 +162,10 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<game::PlayerHealth>("PlayerHealth");
     types.add<game::PlayerHeath>("PlayerHeath");
     types.add<game::blood>("blood");
+    types.add<game::BiteFlash>("BiteFlash");
+    types.add<game::EffectBurst>("EffectBurst");
+    types.add<game::HitSplash>("HitSplash");
+    types.add<game::DeathEffect>("DeathEffect");
     types.add<game::Ponit>("Ponit");
 
     // Creatures and weapons.

@@ -178,6 +178,15 @@ Samples splash() {
     return s;
 }
 
+// A bite on the hull: a dull crunch with a low thump under it.
+Samples bite() {
+    Samples s = noise(0.35, 53);
+    lowPass(s, 1800.0);
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] *= strike(timeAt(i), 0.004, 0.07);
+    addTone(s, 140.0, 60.0, 0.8, 0.003, 0.12);
+    return s;
+}
+
 Samples pickUp() {
     Samples s(frames(0.3));
     addTone(s, 660.0, 660.0, 0.6, 0.005, 0.06);
@@ -280,6 +289,7 @@ int main(int argc, char** argv) {
     bool ok = write(folder, "bow_release.wav", bowRelease(), false) && write(folder, "arrow_hit.wav", arrowHit(), false) &&
               write(folder, "gunshot.wav", gunshot(), false) && write(folder, "engine_loop.wav", engineLoop(), true) &&
               write(folder, "click.wav", click(), false) && write(folder, "splash.wav", splash(), false) &&
+              write(folder, "bite.wav", bite(), false) &&
               write(folder, "pick_up.wav", pickUp(), false) && write(folder, "music_loop.wav", musicLoop(), true) &&
               write(folder, "victory.wav", victory(), false) && write(folder, "defeat.wav", defeat(), false);
     std::uint32_t seed = 100;

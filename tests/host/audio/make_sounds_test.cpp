@@ -28,6 +28,7 @@ const std::vector<Clip>& expectedClips() {
             {"bow_release.wav", 0.2, 0.6, false}, {"arrow_hit.wav", 0.1, 0.5, false},
             {"gunshot.wav", 0.3, 1.0, false},     {"engine_loop.wav", 0.5, 2.0, true},
             {"click.wav", 0.02, 0.2, false},      {"splash.wav", 0.4, 1.5, false},
+            {"bite.wav", 0.2, 0.6, false},
             {"pick_up.wav", 0.1, 0.5, false},     {"music_loop.wav", 4.0, 30.0, true},
             // The victory sounds out before the match's sound pauses, a second after a win.
             {"victory.wav", 0.5, 0.9, false},     {"defeat.wav", 0.8, 2.0, false},
