@@ -30,6 +30,7 @@ constexpr const char* kDefaultMapping = R"({
     { "name": "Zoom", "keys": ["z"], "mouse": [1], "gamepad": ["b"] },
     { "name": "Camera", "keys": ["c"], "gamepad": ["y"] },
     { "name": "Pause", "keys": ["escape"], "gamepad": ["start"] },
+    { "name": "Submit", "keys": ["return", "keypad enter"], "gamepad": ["a"] },
     { "name": "Jump", "keys": ["space"], "gamepad": ["a"] },
     { "name": "Run", "keys": ["left shift", "right shift"], "gamepad": ["leftshoulder"] },
     { "name": "Crouch", "keys": ["left ctrl", "right ctrl"], "gamepad": ["rightshoulder"] },
