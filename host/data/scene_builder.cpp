@@ -248,7 +248,7 @@ const JsonFile* SceneBuilder::loadTemplate(const JsonView& use, const std::strin
     return &file;
 }
 
-bool SceneBuilder::expand(const JsonView& entry, const std::string& parentPath, ObjectSpec& out, int depth) {
+bool SceneBuilder::expand(const JsonView& entry, const std::string& parentPath, MergedObject& out, int depth) {
     // Until the templates are merged the name may be unknown: the entry's own name, or
     // where it is in its file, stands for it.
     const nlohmann::json& ownName = entry["name"].json();
@@ -283,7 +283,7 @@ bool SceneBuilder::expand(const JsonView& entry, const std::string& parentPath, 
                 const std::string typeName = type.is_string() ? type.get_ref<const std::string&>() : std::string();
                 // Only a template's component is overridden; an entry may hold two of one type.
                 auto same = std::find_if(out.components.begin(), out.components.begin() + templateComponents,
-                                         [&](const ComponentSpec& t) { return !typeName.empty() && t.typeName == typeName; });
+                                         [&](const MergedComponent& t) { return !typeName.empty() && t.typeName == typeName; });
                 if (same == out.components.begin() + templateComponents) {
                     out.components.push_back({c, typeName, {}});
                     same = out.components.end() - 1;
@@ -300,11 +300,11 @@ bool SceneBuilder::expand(const JsonView& entry, const std::string& parentPath, 
 
 std::unique_ptr<SceneObject> SceneBuilder::createTree(const JsonView& entry, SceneObject* parent,
                                                       const std::string& parentPath) {
-    ObjectSpec spec;
-    if (!expand(entry, parentPath, spec, 0)) return nullptr;
+    MergedObject merged;
+    if (!expand(entry, parentPath, merged, 0)) return nullptr;
     const auto key = [&](const char* name) {
-        auto it = spec.keys.find(name);
-        return it == spec.keys.end() ? JsonView() : it->second;
+        auto it = merged.keys.find(name);
+        return it == merged.keys.end() ? JsonView() : it->second;
     };
 
     std::string name = "Object";
@@ -316,7 +316,7 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const JsonView& entry, Sce
     }
     const std::string path = parentPath + "/" + name;
 
-    for (const auto& [k, value] : spec.keys)
+    for (const auto& [k, value] : merged.keys)
         if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) == std::end(kObjectKeys))
             return failAt(value.whereKey(), path, "unknown key \"" + k + "\""), nullptr;
 
@@ -360,18 +360,18 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const JsonView& entry, Sce
         if (auto e = FieldCodec<glm::vec3>::read(s.json(), v, ctx)) return failAt(s.where(), path, "scale: " + *e), nullptr;
         obj->transform().setLocalScale(v);
     }
-    if (!addComponents(*obj, spec, path)) return nullptr;
+    if (!addComponents(*obj, merged, path)) return nullptr;
 
-    for (const JsonView& childSpec : spec.children) {
-        auto child = createTree(childSpec, obj.get(), path);
+    for (const JsonView& childEntry : merged.children) {
+        auto child = createTree(childEntry, obj.get(), path);
         if (!child) return nullptr;
         obj->m_children.push_back(std::move(child));
     }
     return obj;
 }
 
-bool SceneBuilder::addComponents(SceneObject& obj, const ObjectSpec& spec, const std::string& path) {
-    for (const ComponentSpec& c : spec.components) {
+bool SceneBuilder::addComponents(SceneObject& obj, const MergedObject& merged, const std::string& path) {
+    for (const MergedComponent& c : merged.components) {
         const JsonView type = c.entry["type"];
         if (!c.entry.isObject()) {
             failAt(c.entry.where(), path, "a component must be a JSON object, got " + jsonForMessage(c.entry.json()));

@@ -54,15 +54,15 @@ public:
 
 private:
     // A component after templates: the fields of every entry of its type, later ones winning.
-    struct ComponentSpec {
+    struct MergedComponent {
         JsonView entry;        // its first entry, where errors about the component point
         std::string typeName;  // empty when "type" is missing or no text
         std::map<std::string, JsonView> fields;
     };
     // An object entry after templates. Every value keeps the file and place it came from.
-    struct ObjectSpec {
+    struct MergedObject {
         std::map<std::string, JsonView> keys;  // all but "use", "components" and "children"
-        std::vector<ComponentSpec> components;
+        std::vector<MergedComponent> components;
         std::vector<JsonView> children;
     };
     struct PendingFields {
@@ -72,9 +72,9 @@ private:
 
     bool parse();
     [[nodiscard]] const JsonFile* loadTemplate(const JsonView& use, const std::string& label);
-    bool expand(const JsonView& entry, const std::string& parentPath, ObjectSpec& out, int depth);
+    bool expand(const JsonView& entry, const std::string& parentPath, MergedObject& out, int depth);
     std::unique_ptr<SceneObject> createTree(const JsonView& entry, SceneObject* parent, const std::string& parentPath);
-    bool addComponents(SceneObject& obj, const ObjectSpec& spec, const std::string& path);
+    bool addComponents(SceneObject& obj, const MergedObject& merged, const std::string& path);
     bool setFields(const PendingFields& pending);
     void fail(std::string message);
     /// Fails with "where: label: what" (the label left out when empty).

@@ -20,6 +20,7 @@
 #include "host/ui/rect_transform.h"
 #include "host/ui/text.h"
 #include "support/game_harness.h"
+#include "support/shipped_match.h"
 
 namespace {
 
@@ -31,21 +32,6 @@ const char* const kPanel = "/Canvas/GamePlay/Briefing/Panel";
 const char* const kWords = "/Canvas/GamePlay/Briefing/Panel/Card/Face/Words";
 const char* const kClose = "/Canvas/GamePlay/Briefing/Panel/Card/Face/Close";
 const char* const kLevelComplete = "/Canvas/LevelComplete";
-
-SDL_Event keyEvent(SDL_Keycode sym, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = sym;
-    return e;
-}
-
-SDL_Event padEvent(SDL_GameControllerButton button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.which = 3;
-    e.cbutton.button = static_cast<Uint8>(button);
-    return e;
-}
 
 bool hasDescendant(const SceneObject& o, const std::function<bool(const std::string&)>& named) {
     for (std::size_t i = 0; i < o.childCount(); ++i) {
@@ -60,58 +46,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The shipped match, with the keyboard and pad mapped through the shipped input.json.
-struct Match {
-    Match() : keys(host::InputMapping::load(REEFGUARD_SOURCE_CONTENT_DIR)) {}
-
-    void start(int level) {
-        Preferences::Instance().Level(level);
-        Preferences::Instance().LevelUnlock(level);
-        ASSERT_TRUE(h.loadScene("GamePlay")) << (h.log().empty() ? "" : h.log().back());
-        h.step();
-    }
-
-    [[nodiscard]] host::Runtime& rt() { return h.runtime(); }
-    [[nodiscard]] bool shown(const std::string& path) {
-        SceneObject* o = rt().find(path);
-        return o && o->activeInHierarchy();
-    }
-    [[nodiscard]] std::string text(const std::string& path) {
-        SceneObject* o = rt().find(path);
-        const host::Text* t = o ? o->getComponent<host::Text>() : nullptr;
-        return t ? t->text : "(no text at " + path + ")";
-    }
-    [[nodiscard]] int levelCount() { return static_cast<int>(rt().findComponent<game::LevelManager>()->Levels.size()); }
-
-    void tap(const std::string& path) {
-        SceneObject* widget = rt().find(path);
-        ASSERT_TRUE(widget && widget->activeInHierarchy()) << path << " is not on screen";
-        const host::Gui& gui = rt().gui();
-        const auto r =
-            host::layoutRect(*widget, static_cast<float>(gui.screenWidth()), static_cast<float>(gui.screenHeight()));
-        ASSERT_TRUE(r) << path;
-        const glm::vec2 centre{r->x + r->width / 2, r->y + r->height / 2};
-        rt().input().setPointer(centre, true);
-        h.step();
-        rt().input().setPointer(centre, false);
-        h.step();
-    }
-    void key(SDL_Keycode sym) {
-        keys.handle(keyEvent(sym, true), rt().input());
-        h.step();
-        keys.handle(keyEvent(sym, false), rt().input());
-        h.step();
-    }
-    void pad(SDL_GameControllerButton button) {
-        keys.handle(padEvent(button, true), rt().input());
-        h.step();
-        keys.handle(padEvent(button, false), rt().input());
-        h.step();
-    }
-
-    host::testing::Harness h{testsupport::gameOptions(/*projectContent=*/true)};
-    host::SdlInputMapper keys;
-};
+using Match = testsupport::ShippedMatch;
 
 TEST(Briefing, EveryLevelOpensOnItsOwnTextNamingWhatItPutsAtStake) {
     std::set<std::string> seen;

@@ -25,6 +25,7 @@
 #include "host/ui/rect_transform.h"
 #include "host/ui/text.h"
 #include "support/game_harness.h"
+#include "support/shipped_match.h"
 
 namespace {
 
@@ -40,73 +41,8 @@ const char* const kPause = "/Canvas/Pause";
 const char* const kGameComplete = "/Canvas/GameComplete";
 const char* const kPleaseWait = "/Canvas/PleaseWait";
 
-SDL_Event keyEvent(SDL_Keycode sym, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = sym;
-    return e;
-}
-
-SDL_Event padEvent(SDL_GameControllerButton button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.which = 3;
-    e.cbutton.button = static_cast<Uint8>(button);
-    return e;
-}
-
-// The shipped match, with the keyboard and pad mapped through the shipped input.json.
-struct Match {
-    Match() : keys(host::InputMapping::load(REEFGUARD_SOURCE_CONTENT_DIR)) {}
-
-    void start(int level, int unlock = 0) {
-        Preferences::Instance().Level(level);
-        Preferences::Instance().LevelUnlock(unlock ? unlock : level);
-        ASSERT_TRUE(h.loadScene("GamePlay")) << (h.log().empty() ? "" : h.log().back());
-        startedAt = h.runtime().clock().gameTime();
-        h.step();
-    }
-
-    [[nodiscard]] host::Runtime& rt() { return h.runtime(); }
-    [[nodiscard]] std::string scene() { return rt().activeScene()->name(); }
-    [[nodiscard]] bool shown(const std::string& path) {
-        SceneObject* o = rt().find(path);
-        return o && o->activeInHierarchy();
-    }
-    [[nodiscard]] std::string text(const std::string& path) {
-        SceneObject* o = rt().find(path);
-        const host::Text* t = o ? o->getComponent<host::Text>() : nullptr;
-        return t ? t->text : "(no text at " + path + ")";
-    }
-    [[nodiscard]] int levelCount() { return static_cast<int>(rt().findComponent<game::LevelManager>()->Levels.size()); }
-
-    // A tap in the middle of the widget: press, release, and the frame that follows.
-    void tap(const std::string& path) {
-        SceneObject* widget = rt().find(path);
-        ASSERT_TRUE(widget && widget->activeInHierarchy()) << path << " is not on screen";
-        const host::Gui& gui = rt().gui();
-        const auto r =
-            host::layoutRect(*widget, static_cast<float>(gui.screenWidth()), static_cast<float>(gui.screenHeight()));
-        ASSERT_TRUE(r) << path;
-        const glm::vec2 centre{r->x + r->width / 2, r->y + r->height / 2};
-        rt().input().setPointer(centre, true);
-        h.step();
-        rt().input().setPointer(centre, false);
-        h.step();
-    }
-    void key(SDL_Keycode sym) {
-        keys.handle(keyEvent(sym, true), rt().input());
-        h.step();
-        keys.handle(keyEvent(sym, false), rt().input());
-        h.step();
-    }
-    void pad(SDL_GameControllerButton button) {
-        keys.handle(padEvent(button, true), rt().input());
-        h.step();
-        keys.handle(padEvent(button, false), rt().input());
-        h.step();
-    }
-
+// The shipped match, and what these tests do to it.
+struct Match : testsupport::ShippedMatch {
     // The level's animals gone, as the last kill leaves it; the watcher wins the match.
     void clearLevel() {
         SceneObject* animals = rt().findComponent<game::LevelManager>()->currentLevelObject()->findChild("Animals");
@@ -115,10 +51,6 @@ struct Match {
     }
     // Long enough for the panel's arming time to pass.
     void settle() { h.stepSeconds(0.7); }
-
-    Harness h{testsupport::gameOptions(/*projectContent=*/true)};
-    host::SdlInputMapper keys;
-    double startedAt = 0.0;
 };
 
 bool under(const SceneObject& o, const SceneObject& ancestor) {

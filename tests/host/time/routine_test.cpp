@@ -28,7 +28,8 @@ struct Sequencer : Component {
     }
     bool flag = false;
     Routine waitFlag() {
-        co_await host::until([this] { return flag; });
+        auto flagSet = host::until([this] { return flag; });
+        co_await flagSet;
         steps.push_back("flag");
     }
     struct Job {
