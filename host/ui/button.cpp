@@ -3,6 +3,7 @@
 #include "host/input/input.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/services.h"
+#include "host/time/clock.h"
 #include "host/ui/fade_group.h"
 #include "host/util/log.h"
 
@@ -58,8 +59,12 @@ void Button::onFrame() {
         down = down || input.buttonDown(name);
         m_shortcutHeld = m_shortcutHeld || input.button(name);
     }
-    if (down) click();
+    if (down && !heldOff()) click();
 }
+
+void Button::holdOff(float seconds) { m_heldOffUntil = services().clock().realTime() + static_cast<double>(seconds); }
+
+bool Button::heldOff() const { return services().clock().realTime() < m_heldOffUntil; }
 
 void Button::setPressed(bool pressed) {
     if (pressed != m_pressed && !virtualButton.empty()) services().input().setVirtualButton(virtualButton, pressed);

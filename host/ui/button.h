@@ -47,6 +47,10 @@ public:
     [[nodiscard]] bool canPress() const;
     /// Calls every binding in order, when it can be pressed.
     void click();
+    /// Taps and shortcuts press nothing for `seconds` of real time: a panel that has just
+    /// opened under a finger or a key still being hammered is not pressed by them.
+    void holdOff(float seconds);
+    [[nodiscard]] bool heldOff() const;
 
     /// Set by the pointer routing.
     void setHovered(bool hovered) { m_hovered = hovered; }
@@ -67,6 +71,7 @@ private:
     bool m_hovered = false;
     bool m_pressed = false;
     bool m_shortcutHeld = false;
+    double m_heldOffUntil = 0.0;
 };
 
 }  // namespace host

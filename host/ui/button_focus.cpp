@@ -66,6 +66,11 @@ void ButtonFocus::onEnabled() {
     m_lastHovered.reset();
     // A stick or key held as the panel opens must come back to rest before it moves the focus.
     m_axisHeld = true;
+    // Every button, whether it can take the focus yet or not: the panel's children may come
+    // alive after this.
+    object().forEachInTree([&](SceneObject& o) {
+        if (Button* b = o.getComponent<Button>()) b->holdOff(armSeconds);
+    });
 }
 
 void ButtonFocus::onFrame() {

@@ -33,8 +33,9 @@ public:
     /// Axes that move the focus once they pass half way (the arrow keys and a stick feed them).
     std::string horizontalAxis = "Horizontal";
     std::string verticalAxis = "Vertical";
-    /// Real seconds after the panel opens in which nothing presses a button, so the fire key
-    /// a player is still hammering when the panel appears does not press it.
+    /// Real seconds after the panel opens in which nothing presses a button (keys, taps and
+    /// shortcuts), so the fire key or button a player is still hammering when the panel
+    /// appears does not press it.
     float armSeconds = 0.4f;
     glm::vec4 ringColor{1.0f, 0.86f, 0.45f, 1.0f};
     /// Ring thickness, reference pixels.

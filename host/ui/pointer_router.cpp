@@ -60,8 +60,10 @@ void PointerRouter::onFrame() {
 
     if (input.pointerDown() && over) {
         if (overButton) {
-            m_pressed = overButton;
-            overButton->setPressed(true);
+            if (!overButton->heldOff()) {
+                m_pressed = overButton;
+                overButton->setPressed(true);
+            }
         } else if (Slider* slider = over->getComponent<Slider>()) {
             m_slider = slider;
         } else if (VirtualStick* stick = over->getComponent<VirtualStick>()) {

@@ -199,6 +199,7 @@ TEST(MatchPanels, MainMenuFromThePauseLeavesForTheMenuHalfASecondLater) {
     Match m;
     m.start(1);
     m.key(SDLK_ESCAPE);
+    m.h.stepSeconds(0.5);  // a tap this soon after the panel opens would be a stray one
     m.tap(std::string(kPause) + "/Card/Face/MainMenu");
     EXPECT_TRUE(m.shown(kPleaseWait));
     EXPECT_EQ(m.rt().clock().timeScale(), 1.0f);

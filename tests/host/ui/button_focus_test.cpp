@@ -110,6 +110,13 @@ struct PanelFixture {
         h.runtime().input().setButton(name, false);
         h.step();
     }
+    /// A tap at screen pixels (the harness screen is 1280 x 720).
+    void tap(glm::vec2 at) {
+        h.runtime().input().setPointer(at, true);
+        h.step();
+        h.runtime().input().setPointer(at, false);
+        h.step();
+    }
     void push(const std::string& axis, float value) {
         h.runtime().input().setAxis(axis, value);
         h.step();
@@ -145,11 +152,15 @@ TEST(ButtonFocus, OpensOnItsFirstButtonAndASubmitPressesIt) {
 TEST(ButtonFocus, NothingPressesUntilThePanelHasBeenOpenForItsArmingTime) {
     PanelFixture f;
     f.open();
-    f.pressKey("return");  // the fire key a player is still hammering as the panel appears
+    const glm::vec2 right{640 + 300, 360};
+    // The fire key and the fire button a player is still hammering as the panel appears.
+    f.pressKey("return");
+    f.tap(right);
     EXPECT_TRUE(f.presses->names.empty());
     f.settle();
-    f.pressKey("return");
-    EXPECT_EQ(f.presses->names, Names{"Middle"});
+    f.tap(right);
+    f.pressKey("return");  // the focus followed the pointer onto Right
+    EXPECT_EQ(f.presses->names, (Names{"Right", "Right"}));
 }
 
 TEST(ButtonFocus, TheStickAndArrowsMoveToTheNearestButtonThatWay) {
