@@ -37,7 +37,8 @@ void LockCursor::onFirstFrame() {
 void LockCursor::onFrame() {
     host::Input& input = runtime().input();
     if (pressedOnOwnText()) input.setCursorLocked(true);
-    if (input.mouseButton(0)) input.setCursorLocked(true);
+    // A click on a widget (the pause button, an ad's close box) is the widget's, not a lock.
+    if (input.mouseButton(0) && !input.pointerTakenAt(input.pointerPosition())) input.setCursorLocked(true);
     if (!input.cursorLocked() && wasLocked) {
         wasLocked = false;
         SetPause(true);

@@ -14,6 +14,8 @@
 #include "flow/lock_cursor.h"
 #include "flow/mission_ui.h"
 #include "flow/preferences.h"
+#include "host/ui/button.h"
+#include "host/ui/pointer_router.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/text.h"
 #include "support/game_harness.h"
@@ -266,6 +268,28 @@ TEST(LockCursor, OnWindowsAClickLocksAndPlaysAndReleasingTheCursorPausesAgain) {
     EXPECT_EQ(run.input().axis("Horizontal"), 0.0f);
     run.step(5);
     run.expectPaused();
+}
+
+TEST(LockCursor, AClickOnAWidgetIsTheWidgetsAndDoesNotLock) {
+    CursorRun run(Platform::WindowsDesktop);
+    SceneObject& canvas = run.rt->createObject("Canvas");
+    canvas.addComponent<host::PointerRouter>();
+    SceneObject& pause = run.rt->createObject("Pause", &canvas);
+    pause.addComponent<host::RectTransform>([](host::RectTransform& r) {
+        r.anchorMin = r.anchorMax = r.pivot = {1.0f, 0.0f};  // the top-right corner
+        r.size = {100, 100};
+    });
+    pause.addComponent<host::Button>();
+    run.step();
+    for (const bool onWidget : {true, false}) {
+        SCOPED_TRACE(onWidget ? "on the button" : "on the sea");
+        run.input().setPointer(onWidget ? glm::vec2(1230, 50) : glm::vec2(640, 500), false);
+        run.input().setMouseButton(0, true);
+        run.step();
+        run.input().setMouseButton(0, false);
+        run.step();
+        EXPECT_EQ(run.input().cursorLocked(), !onWidget);
+    }
 }
 
 TEST(LockCursor, ATouchOnTheHintLocksButOneBesideItDoesNot) {
