@@ -58,8 +58,8 @@ struct Match {
     void bite() {
         boat->getComponent<game::BoatHealth>()->onTriggerBegin(*shark->getComponent<host::Collider>());
     }
-    void arrowStrike() {
-        arrowCollider->object().transform().setPosition(shark->transform().position());
+    void arrowStrike(glm::vec3 offset = glm::vec3(0.0f)) {
+        arrowCollider->object().transform().setPosition(shark->transform().position() + offset);
         for (auto* receiver : shark->getComponents<host::Component>()) receiver->onTriggerBegin(*arrowCollider);
         // Back out of reach before the next physics step, so the contact counts once.
         arrowCollider->object().transform().setPosition({0.0f, -500.0f, 0.0f});
@@ -120,13 +120,19 @@ TEST(Feedback, HitsSplashAtTheAnimal) {
     m.h.step(3);
     ASSERT_EQ(m.count("Hit Splash"), 0);
 
-    // An arrow: the splash starts where the arrow is, on the animal.
-    m.arrowStrike();
+    // An arrow: the splash starts where the arrow is, on the animal, and sprays out of the
+    // side the arrow went in.
+    const host::Bounds volume = m.shark->getComponent<host::Collider>()->bounds();
+    const glm::vec3 side(volume.size().x * 0.45f, 0.0f, 0.0f);
+    m.arrowStrike(side);
     m.h.step(2);
     SceneObject* splash = nullptr;
     ASSERT_EQ(m.count("Hit Splash", &splash), 1);
     EXPECT_LT(glm::distance(splash->transform().position(), m.shark->transform().position()), 3.0f);
     EXPECT_GT(splash->getComponent<host::AudioSource>()->playCount(), 0);
+    const glm::vec3 spray = splash->transform().rotation() * glm::vec3(0.0f, 1.0f, 0.0f);
+    EXPECT_GT(glm::dot(spray, glm::vec3(1.0f, 0.0f, 0.0f)), 0.99f) << "out of the flank it struck";
+    m.h.stepSeconds(1.5);
 
     // A bullet: the gun kit leaves the same splash at the hit point.
     auto* body = childNamed(*m.shark, "HitBox")->getComponent<game::Hit_Body>();
@@ -137,7 +143,7 @@ TEST(Feedback, HitsSplashAtTheAnimal) {
     hit.normal = {0.0f, 1.0f, 0.0f};
     body->receiveHit(hit, host::Bullet{});
     m.h.step(2);
-    EXPECT_EQ(m.count("Hit Splash"), 2);
+    EXPECT_EQ(m.count("Hit Splash"), 1);
 
     // Each splash removes itself.
     m.h.stepSeconds(1.5);
