@@ -14,6 +14,8 @@ namespace {
 
 constexpr float kProbeHeight = 10.0f;
 constexpr float kWakeSpeed = 0.2f;
+// Steering input this small counts as let go.
+constexpr float kSteeringDeadZone = 0.01f;
 
 float ease(float from, float to, float fraction) { return from + (to - from) * std::clamp(fraction, 0.0f, 1.0f); }
 
@@ -25,6 +27,7 @@ void ShipController::describe(host::TypeBuilder<ShipController>& t) {
     t.field("raycastMask", &ShipController::raycastMask);
     t.field("maxMovementSpeed", &ShipController::maxMovementSpeed);
     t.field("maxTurningSpeed", &ShipController::maxTurningSpeed);
+    t.field("steeringReturn", &ShipController::steeringReturn);
     t.field("BoatParticle", &ShipController::BoatParticle);
     t.field("BoatEngine", &ShipController::BoatEngine);
     t.field("Throttle", &ShipController::Throttle);
@@ -93,7 +96,8 @@ void ShipController::onFrame() {
 
     // Hard turning bleeds speed: the decay uses the target steering of the previous frame.
     mTargetSpeed = ease(mTargetSpeed, 0.0f, dt * (std::abs(mTargetSteering) + 0.5f));
-    mTargetSteering = ease(mTargetSteering, 0.0f, dt * 3.0f);
+    const bool steeringLetGo = std::abs(mInput.x) < kSteeringDeadZone;
+    mTargetSteering = ease(mTargetSteering, 0.0f, dt * (steeringLetGo ? steeringReturn : 3.0f));
 
     if (blocked)
         mTargetSpeed = 0.0f;

@@ -37,6 +37,10 @@ public:
     float maxMovementSpeed = 7.0f;
     /// Degrees of yaw per second at steering 1.
     float maxTurningSpeed = 60.0f;
+    /// Rate at which the steering target returns to straight once the steering input is let
+    /// go (while it is held the target decays at 3): above 3 the boat stops turning sooner
+    /// after release without changing how it turns under a held input.
+    float steeringReturn = 3.0f;
     /// Wake emitters; the first two are switched.
     std::vector<host::Handle<host::ParticleEmitter>> BoatParticle;
     /// Motor sound whose pitch follows the speed.

@@ -194,6 +194,30 @@ TEST(ShipController, FullSteeringAtAStandstillTurnsSlowlyInPlace) {
     EXPECT_EQ(b.position(), glm::vec3(0.0f));
 }
 
+// A faster return only shortens the turn after the input is let go: under a held input the
+// steering settles where it always does.
+TEST(ShipController, AFasterSteeringReturnShortensTheCoastButNotTheHeldTurn) {
+    float coast[2] = {};
+    for (const float steeringReturn : {3.0f, 12.0f}) {
+        SCOPED_TRACE(steeringReturn);
+        Boat b(testsupport::gameOptions(), [&](ShipController& s) {
+            s.controlledByInput = true;
+            s.steeringReturn = steeringReturn;
+        });
+        b.h.runtime().input().setAxis("Horizontal", 1.0f);
+        b.h.stepSeconds(5.0);
+        EXPECT_NEAR(b.ship->steering(), 0.2f, 1e-3f);
+        b.h.runtime().input().setAxis("Horizontal", 0.0f);
+        const float released = headingDegrees(*b.boat);
+        b.h.stepSeconds(4.0);
+        coast[steeringReturn > 3.0f] = headingDegrees(*b.boat) - released;
+    }
+    // Twelve degrees a second at release: about 12 x (1/3 + 1/5) against 12 x (1/12 + 1/5),
+    // less what the frame steps round off.
+    EXPECT_NEAR(coast[0], 6.4f, 0.5f);
+    EXPECT_NEAR(coast[1], 3.4f, 0.5f);
+}
+
 TEST(ShipController, HeldBackThrottleStopsTheBoatButNeverReverses) {
     Boat b;
     b.ship->input({0.0f, 1.0f});

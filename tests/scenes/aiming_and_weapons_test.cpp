@@ -410,7 +410,7 @@ TEST(Steering, AReleasedKeyStopsTheTurnQuickly) {
     const float released = yawOf(m.boat->transform().forward());
     m.h.stepSeconds(3.0);
     const float coast = std::abs(std::remainder(yawOf(m.boat->transform().forward()) - released, 360.0f));
-    EXPECT_LT(coast, 25.0f) << "degrees turned after the key came up";
+    EXPECT_LT(coast, 14.0f) << "degrees turned after the key came up";
     input.setAxis("Vertical", 0.0f);
 }
 
