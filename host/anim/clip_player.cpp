@@ -11,113 +11,6 @@
 
 namespace host {
 
-namespace {
-
-// Clip data never throws: every value's kind is checked before it is taken.
-FieldError readVec3(const nlohmann::json& j, glm::vec3& out) {
-    float v[3];
-    if (auto e = detail::readFloats(j, v, 3)) return e;
-    out = {v[0], v[1], v[2]};
-    return {};
-}
-
-FieldError readTime(const nlohmann::json& j, const char* what, float& out) {
-    double d = 0;
-    if (auto e = detail::readNumber(j, d, false)) return std::string(what) + ": " + *e;
-    if (auto e = detail::fits<float>(d)) return std::string(what) + ": " + *e + ", got " + detail::shown(j);
-    out = static_cast<float>(d);
-    return {};
-}
-
-FieldError readKey(const nlohmann::json& j, ClipKey& key) {
-    if (!j.is_object() || !j.contains("time")) return "a key needs a \"time\"";
-    if (auto e = readTime(j["time"], "time", key.time)) return e;
-    glm::vec3 v;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == "time") continue;
-        if (it.key() != "position" && it.key() != "rotation" && it.key() != "scale")
-            return "unknown key field \"" + it.key() + "\"";
-        if (auto e = readVec3(*it, v)) return it.key() + ": " + *e;
-        if (it.key() == "position") {
-            key.position = v;
-        } else if (it.key() == "rotation") {
-            key.rotation = eulerDegrees(v);
-        } else {
-            key.scale = v;
-        }
-    }
-    return {};
-}
-
-FieldError readTrack(const nlohmann::json& t, ClipTrack& track) {
-    if (!t.is_object() || !t.contains("keys") || !t["keys"].is_array()) return "a track needs \"keys\"";
-    if (auto target = t.find("target"); target != t.end()) {
-        if (!target->is_string()) return "target: expected an object path, got " + detail::shown(*target);
-        track.target = target->get<std::string>();
-    }
-    for (auto it = t.begin(); it != t.end(); ++it)
-        if (it.key() != "target" && it.key() != "keys") return "unknown track field \"" + it.key() + "\"";
-    const nlohmann::json& keys = t["keys"];
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        ClipKey parsed;
-        if (auto e = readKey(keys[i], parsed)) return "key " + std::to_string(i) + ": " + *e;
-        track.keys.push_back(parsed);
-    }
-    std::sort(track.keys.begin(), track.keys.end(), [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
-    return {};
-}
-
-template <class T, class Pick, class Mix>
-std::optional<T> sample(const std::vector<ClipKey>& keys, float time, Pick pick, Mix mix) {
-    const ClipKey* before = nullptr;
-    const ClipKey* after = nullptr;
-    for (const ClipKey& k : keys) {
-        if (!pick(k)) continue;
-        if (k.time <= time) before = &k;
-        if (k.time >= time && !after) after = &k;
-    }
-    if (!before && !after) return std::nullopt;
-    if (!before) return *pick(*after);
-    if (!after || after == before || after->time <= before->time) return *pick(*before);
-    const float t = (time - before->time) / (after->time - before->time);
-    return mix(*pick(*before), *pick(*after), t);
-}
-
-}  // namespace
-
-FieldError FieldCodec<AnimationClip>::read(const nlohmann::json& j, AnimationClip& out, const FieldContext&) {
-    if (!j.is_object()) return "expected a clip object, got " + detail::shown(j);
-    AnimationClip clip;
-    if (!j.contains("name") || !j["name"].is_string()) return "a clip needs a \"name\"";
-    clip.name = j["name"].get<std::string>();
-    const std::string at = "clip " + clip.name + ": ";
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& k = it.key();
-        if (k == "name") continue;
-        if (k == "length") {
-            if (auto e = readTime(*it, "length", clip.length)) return at + *e;
-        } else if (k == "loop" && it->is_boolean()) {
-            clip.loop = it->get<bool>();
-        } else if (k == "layer") {
-            double layer = 0;
-            if (auto e = detail::readNumber(*it, layer, true)) return at + "layer: " + *e;
-            if (layer < -1e6 || layer > 1e6) return at + "layer: expected a whole number from -1000000 to 1000000";
-            clip.layer = static_cast<int>(layer);
-        } else if (k == "tracks" && it->is_array()) {
-            for (std::size_t i = 0; i < it->size(); ++i) {
-                ClipTrack track;
-                if (auto e = readTrack((*it)[i], track)) return at + "track " + std::to_string(i) + ": " + *e;
-                clip.tracks.push_back(std::move(track));
-            }
-        } else {
-            return at + "bad or unknown field \"" + k + "\"";
-        }
-    }
-    if (!(clip.length > 0.0f) || !std::isfinite(clip.length)) return at + "length must be above 0";
-    out = std::move(clip);
-    return {};
-}
-
 const AnimationClip* ClipPlayer::find(std::string_view name) const {
     for (const AnimationClip& c : clips)
         if (c.name == name) return &c;
@@ -256,52 +149,14 @@ void ClipPlayer::onAnimate() {
 }
 
 void ClipPlayer::applyPoses() {
-    struct Blend {
-        glm::vec3 position{0.0f};
-        float positionWeight = 0.0f;
-        glm::quat rotation{0, 0, 0, 0};
-        float rotationWeight = 0.0f;
-        glm::vec3 scale{0.0f};
-        float scaleWeight = 0.0f;
-    };
-    std::map<std::string, Blend> blends;
+    PoseBlend blend;
     for (const AnimationClip& clip : clips) {
         auto it = m_states.find(clip.name);
         if (it == m_states.end() || !(it->second.playing || it->second.endedThisFrame)) continue;
-        const float w = it->second.weight;
-        if (w <= 0.0f) continue;
-        const float t = it->second.time;
-        for (const ClipTrack& track : clip.tracks) {
-            Blend& b = blends[track.target];
-            if (auto p = sample<glm::vec3>(track.keys, t, [](const ClipKey& k) { return k.position; },
-                                           [](glm::vec3 a, glm::vec3 c, float f) { return glm::mix(a, c, f); })) {
-                b.position += *p * w;
-                b.positionWeight += w;
-            }
-            if (auto r = sample<glm::quat>(track.keys, t, [](const ClipKey& k) { return k.rotation; },
-                                           [](glm::quat a, glm::quat c, float f) { return glm::slerp(a, c, f); })) {
-                // Same hemisphere before adding, so blends do not cancel out.
-                const glm::quat q = b.rotationWeight > 0.0f && glm::dot(b.rotation, *r) < 0.0f ? -*r : *r;
-                b.rotation += q * w;
-                b.rotationWeight += w;
-            }
-            if (auto s = sample<glm::vec3>(track.keys, t, [](const ClipKey& k) { return k.scale; },
-                                           [](glm::vec3 a, glm::vec3 c, float f) { return glm::mix(a, c, f); })) {
-                b.scale += *s * w;
-                b.scaleWeight += w;
-            }
-        }
+        blend.add(clip, it->second.time, it->second.weight);
     }
-    for (auto& [target, b] : blends) {
-        Handle<SceneObject>& h = m_targets[target];
-        if (!h) h = object().findPath(target);
-        SceneObject* obj = h.get();
-        if (!obj) continue;
-        Transform& tr = obj->transform();
-        if (b.positionWeight > 0.0f) tr.setLocalPosition(b.position / b.positionWeight);
-        if (b.rotationWeight > 0.0f) tr.setLocalRotation(glm::normalize(b.rotation));
-        if (b.scaleWeight > 0.0f) tr.setLocalScale(b.scale / b.scaleWeight);
-    }
+    for (const auto& [path, target] : blend.targets())
+        if (SceneObject* obj = m_targets.find(object(), path)) target.apply(obj->transform(), nullptr);
 }
 
 void ClipPlayer::describe(TypeBuilder<ClipPlayer>& t) {

@@ -3,49 +3,16 @@
 // defined in templates, played, cross-faded and queued by name, each at its own speed.
 
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-
+#include "host/anim/animation_clip.h"
 #include "host/reflect/type_info.h"
 #include "host/scene/component.h"
-#include "host/scene/handle.h"
 
 namespace host {
-
-class SceneObject;
-
-struct ClipKey {
-    float time = 0.0f;  // seconds from the clip's start
-    std::optional<glm::vec3> position;
-    std::optional<glm::quat> rotation;  // Euler degrees in scene data
-    std::optional<glm::vec3> scale;
-};
-
-struct ClipTrack {
-    /// Path from the player's object to the animated object ("" or "." for itself).
-    std::string target;
-    std::vector<ClipKey> keys;  // in time order
-};
-
-struct AnimationClip {
-    std::string name;
-    float length = 1.0f;
-    bool loop = false;
-    /// Clips of one layer replace each other; other layers play alongside.
-    int layer = 0;
-    std::vector<ClipTrack> tracks;
-};
-
-template <>
-struct FieldCodec<AnimationClip> {
-    static FieldError read(const nlohmann::json& j, AnimationClip& out, const FieldContext& ctx);
-};
 
 class ClipPlayer : public Component {
 public:
@@ -96,7 +63,7 @@ private:
 
     std::map<std::string, State, std::less<>> m_states;
     std::map<int, std::vector<std::string>> m_queued;  // by layer
-    std::map<std::string, Handle<SceneObject>> m_targets;
+    ClipTargets m_targets;
     std::set<std::string, std::less<>> m_unknownNamesLogged;
 };
 
