@@ -31,6 +31,9 @@ protected:
     ~PointerTaker() = default;
 };
 
+/// The kinds of device a player plays with.
+enum class InputDevice { KeyboardMouse, Gamepad, Touch };
+
 class Input {
 public:
     /// The named axis, source and virtual values added, clamped to [-1, 1].
@@ -62,6 +65,11 @@ public:
     [[nodiscard]] bool pointerHeld() const { return m_pointer.shown; }
     [[nodiscard]] bool pointerDown() const { return m_pointer.shown && !m_pointer.shownBefore; }
     [[nodiscard]] bool pointerUp() const { return !m_pointer.shown && m_pointer.shownBefore; }
+    /// The device of the player's latest deliberate input (a press, a touch, a stick pushed
+    /// past the dead zone), so that the game can word its hints for it; KeyboardMouse until a
+    /// source reports another.
+    [[nodiscard]] InputDevice lastDevice() const { return m_lastDevice; }
+    void setLastDevice(InputDevice device) { m_lastDevice = device; }
     /// Cursor lock as the game asks for it; the window applies it.
     void setCursorLocked(bool locked) { m_cursorLocked = locked; }
     [[nodiscard]] bool cursorLocked() const { return m_cursorLocked; }
@@ -113,6 +121,7 @@ private:
     Pointer m_pointer;
     std::vector<PointerTaker*> m_takers;
     bool m_cursorLocked = false;
+    InputDevice m_lastDevice = InputDevice::KeyboardMouse;
 };
 
 }  // namespace host
