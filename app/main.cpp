@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/content_check.h"
 #include "app/registration.h"
 #include "bot/autoplay.h"
 #include "bot/balance.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::filesystem::path content = options.contentDir.empty() ? findContent(argv[0]) : options.contentDir;
+    if (options.checkContent) return app::runContentCheck(content, stdout);
     if (options.balance) return playBalance(options, content);
     // A window when asked for and a display exists; otherwise a headless run, which still
     // draws (offscreen) when a screenshot is wanted.

@@ -20,6 +20,8 @@ const char* CommandLine::usage() {
            "  --autoplay-idle     a player who touches nothing (the match runs on its own)\n"
            "  --balance           with --autoplay: play every level in turn, headless, and print a table of\n"
            "                      time to win, shots, hit ratio and health left (--frames caps each level)\n"
+           "  --check-content     check every scene and template of the content folder, print one line per\n"
+           "                      problem and a summary, and quit (status 1 when any is found)\n"
            "  --help              this text\n";
 }
 
@@ -40,6 +42,8 @@ std::optional<std::string> CommandLine::parse(const std::vector<std::string>& ar
             out.autoplayIdle = true;
         } else if (a == "--balance") {
             out.balance = true;
+        } else if (a == "--check-content") {
+            out.checkContent = true;
         } else if (a == "--platform") {
             const auto v = value();
             if (!v || !platformNamed(*v)) return "--platform needs one of desktop, windows, android, iphone";
@@ -70,6 +74,7 @@ std::optional<std::string> CommandLine::parse(const std::vector<std::string>& ar
     }
     if (out.autoplay && out.autoplayIdle) return "--autoplay and --autoplay-idle exclude each other";
     if (out.balance && !out.autoplay) return "--balance needs --autoplay";
+    if (out.checkContent && (out.autoplay || out.autoplayIdle)) return "--check-content plays nothing: leave out --autoplay";
     return std::nullopt;
 }
 

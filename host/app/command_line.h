@@ -28,6 +28,8 @@ struct CommandLine {
     bool autoplayIdle = false;
     /// With autoplay: every level in turn, headless, and a table of the results.
     bool balance = false;
+    /// Checks the content folder (references, files, per-level lists) and quits.
+    bool checkContent = false;
 
     /// Reads argv; returns an error text for unknown options or bad values.
     static std::optional<std::string> parse(const std::vector<std::string>& args, CommandLine& out);

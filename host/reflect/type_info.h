@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -35,6 +36,18 @@ struct Field {
     std::string name;
     /// Sets the field from scene data; returns an error text when the value does not fit.
     std::function<std::optional<std::string>(Component&, const nlohmann::json&, const FieldContext&)> read;
+    /// The C++ type a member field keeps its value in; void for one written through a setter.
+    std::type_index valueType = std::type_index(typeid(void));
+    /// Where a component keeps a member field's value; empty for one written through a setter.
+    std::function<const void*(const Component&)> address;
+
+    /// The value on `c` when the field is a member of type `V`, else null: how tools that
+    /// look over built objects (the content checker) read fields by their kind.
+    template <class V>
+    [[nodiscard]] const V* valueOn(const Component& c) const {
+        if (!address || valueType != std::type_index(typeid(V))) return nullptr;
+        return static_cast<const V*>(address(c));
+    }
 };
 
 class TypeInfo {
@@ -91,9 +104,12 @@ public:
     template <class M, class Owner>
         requires std::is_base_of_v<Owner, T>
     TypeBuilder& field(std::string name, M Owner::*member) {
-        m_info.addField({std::move(name), [member](Component& c, const nlohmann::json& j, const FieldContext& ctx) {
+        m_info.addField({std::move(name),
+                         [member](Component& c, const nlohmann::json& j, const FieldContext& ctx) {
                              return FieldCodec<M>::read(j, static_cast<T&>(c).*member, ctx);
-                         }});
+                         },
+                         std::type_index(typeid(M)),
+                         [member](const Component& c) -> const void* { return &(static_cast<const T&>(c).*member); }});
         return *this;
     }
 
@@ -106,7 +122,9 @@ public:
                              if (auto e = FieldCodec<Stored>::read(j, value, ctx)) return e;
                              (static_cast<T&>(c).*setter)(std::move(value));
                              return FieldError{};
-                         }});
+                         },
+                         std::type_index(typeid(void)),
+                         {}});
         return *this;
     }
 
