@@ -55,6 +55,7 @@
 #include "flow/preferences.h"
 #include "flow/splash.h"
 #include "flow/splash_scene.h"
+#include "flow/tutorial_prompts.h"
 #include "host/anim/animator.h"
 #include "host/anim/clip_player.h"
 #include "host/audio/audio_source.h"
@@ -83,9 +84,14 @@
 #include "onfoot/content.h"
 #include "onfoot/dont_go_trough.h"
 #include "onfoot/foot_steps_rigidbody.h"
+#include "onfoot/jump_pad.h"
 #include "onfoot/mover.h"
+#include "onfoot/on_foot_controls.h"
+#include "onfoot/on_foot_level.h"
+#include "onfoot/prowl.h"
 #include "onfoot/rigid_controller.h"
 #include "onfoot/trigger.h"
+#include "onfoot/walker_look.h"
 
 namespace app {
 
@@ -128,6 +134,7 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<game::ChildCount>("ChildCount");
     types.add<game::Counter>("Counter");
     types.add<game::MissionUI>("MissionUI");
+    types.add<game::TutorialPrompts>("TutorialPrompts");
     types.add<game::AutoType>("AutoType");
     types.add<game::LockCursor>("LockCursor");
     types.add<game::KeyPressPaused>("KeyPressPaused");
@@ -193,6 +200,11 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<game::Mover>("Mover");
     types.add<game::Content>("Content");
     types.add<game::Trigger>("Trigger");
+    types.add<game::OnFootLevel>("OnFootLevel");
+    types.add<game::WalkerLook>("WalkerLook");
+    types.add<game::JumpPad>("JumpPad");
+    types.add<game::Prowl>("Prowl");
+    types.add<game::OnFootControls>("OnFootControls");
     types.addStaticReset(&game::Mover::resetStatics);
 
     // Advertising.

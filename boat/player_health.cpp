@@ -12,6 +12,8 @@ void PlayerHealth::describe(host::TypeBuilder<PlayerHealth>& t) {
     t.field("Healthbar", &PlayerHealth::Healthbar);
     t.field("hitEffect", &PlayerHealth::hitEffect);
     t.field("Gameplaysound", &PlayerHealth::Gameplaysound);
+    t.field("fallDamageScale", &PlayerHealth::fallDamageScale);
+    t.operation("PlayerDamage", &PlayerHealth::PlayerDamage);
 }
 
 void PlayerHealth::onFirstFrame() {
@@ -22,7 +24,17 @@ void PlayerHealth::onFirstFrame() {
 void PlayerHealth::onTriggerBegin(host::Collider& other) {
     if (!other.object().compareTag("Animal")) return;
     if (host::Image* bar = Healthbar.get()) damage(*bar, 0.1f);
-    if (host::Image* flash = hitEffect.get()) flash->crossFadeAlpha(1.0f, 1.0f, true);
+    flash();
+}
+
+void PlayerHealth::PlayerDamage(float points) {
+    if (points <= 0.0f) return;
+    if (host::Image* bar = Healthbar.get()) damage(*bar, points * fallDamageScale);
+    flash();
+}
+
+void PlayerHealth::flash() {
+    if (host::Image* image = hitEffect.get()) image->crossFadeAlpha(1.0f, 1.0f, true);
     startRoutine(RemoveEffect());
 }
 

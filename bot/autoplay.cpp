@@ -32,7 +32,7 @@ std::string describe(const MatchScore& m) {
 }  // namespace
 
 Autoplay::Autoplay(AutoplayOptions options)
-    : m_options(std::move(options)), m_pilot(m_options.pilot), m_hands(m_options.inputs) {}
+    : m_options(std::move(options)), m_pilot(m_options.pilot), m_foot(m_options.foot), m_hands(m_options.inputs) {}
 
 void Autoplay::record(std::string action) {
     host::log("autoplay: " + action);
@@ -60,6 +60,7 @@ void Autoplay::watch(const Sight& sight) {
         m_health.clear();
         m_buttonSince.clear();
         m_pilot.reset();
+        m_foot.reset();
         if (m_match && m_match->outcome == Outcome::None) m_finished.push_back(*m_match);
         m_match.reset();
         host::log("autoplay: on " + (sight.scene.empty() ? std::string("no scene") : sight.scene));
@@ -159,7 +160,7 @@ void Autoplay::play(const Sight& sight) {
         m_hands.rest();
         return;
     }
-    if (m_hands.drive(m_pilot.decide(sight))) {
+    if (m_hands.drive(sight.onFoot ? m_foot.decide(sight) : m_pilot.decide(sight))) {
         ++m_match->shots;
         if (m_actions.empty() || m_actions.back() != "fire") m_actions.push_back("fire");
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The autoplay bot: before every frame it looks at the game as a player sees it, decides
-// (the menus' next tap, or the match's steering, aim and shots) and plays through the named
+// (the menus' next tap, the match's steering, aim and shots, or on foot its walk, aim, shots
+// and pick-ups) and plays through the named
 // inputs and pointer taps only. It keeps the score of the match it plays: time, shots, hits
 // (an animal's bar dropping) and the health bars at the end.
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/foot_pilot.h"
 #include "bot/hands.h"
 #include "bot/menus.h"
 #include "bot/pilot.h"
@@ -28,6 +30,7 @@ struct AutoplayOptions {
     bool idle = false;
     MenuChoices choices;
     PilotOptions pilot;
+    FootOptions foot;
     InputNames inputs;
 };
 
@@ -59,6 +62,8 @@ public:
     /// What the hands did, one line each ("tap /Canvas/Consent/Card/Face/Accept", "fire").
     [[nodiscard]] const std::vector<std::string>& actions() const { return m_actions; }
     [[nodiscard]] const Sight& lastSight() const { return m_sight; }
+    /// Arrows picked up on foot in the match on screen.
+    [[nodiscard]] int arrowsPickedUp() const { return m_foot.pickedUp(); }
 
 private:
     void watch(const Sight& sight);
@@ -69,6 +74,7 @@ private:
 
     AutoplayOptions m_options;
     Pilot m_pilot;
+    FootPilot m_foot;
     Hands m_hands;
     Sight m_sight;
     std::string m_scene;

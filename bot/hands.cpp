@@ -34,6 +34,8 @@ void Hands::apply(host::Input& input) {
     if (fireDown != m_fireHeld) input.setVirtualButton(m_names.fire, fireDown);
     m_fireHeld = fireDown;
     if (m_fireFrames > 0) --m_fireFrames;
+    if (m_controls.pickUp != m_pickUpHeld) input.setVirtualButton(m_names.pickUp, m_controls.pickUp);
+    m_pickUpHeld = m_controls.pickUp;
 
     if (m_tapFrame == 1) {
         input.setPointer(m_tapAt, true);
@@ -53,6 +55,8 @@ void Hands::letGo(host::Input& input) {
     input.setVirtualAxis(m_names.lookY, 0.0f);
     if (m_fireHeld) input.setVirtualButton(m_names.fire, false);
     m_fireHeld = false;
+    if (m_pickUpHeld) input.setVirtualButton(m_names.pickUp, false);
+    m_pickUpHeld = false;
     if (m_tapFrame == 2) input.setPointer(m_tapAt, false);
     m_tapFrame = 0;
 }

@@ -24,6 +24,7 @@ struct InputNames {
     std::string lookX = "Mouse X";
     std::string lookY = "Mouse Y";
     std::string fire = "Fire1";
+    std::string pickUp = "PickUp";
 };
 
 class Hands {
@@ -48,6 +49,7 @@ private:
     Controls m_controls;
     int m_fireFrames = 0;  // frames the fire button stays down; then as many up
     bool m_fireHeld = false;
+    bool m_pickUpHeld = false;
     glm::vec2 m_tapAt{0.0f};
     int m_tapFrame = 0;  // 1: press this frame, 2: release this frame
 };

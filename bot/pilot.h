@@ -25,6 +25,8 @@ struct Controls {
     float lookX = 0.0f, lookY = 0.0f;
     /// Press the fire button now.
     bool fire = false;
+    /// Hold the pick-up button (on foot).
+    bool pickUp = false;
 };
 
 struct PilotOptions {

@@ -21,6 +21,7 @@ constexpr std::string_view kAnimalTag = "Animal";
 constexpr std::string_view kCameraTag = "MainCamera";
 constexpr std::string_view kPlayerTag = "Player";
 constexpr std::string_view kFishTag = "Fish";
+constexpr std::string_view kArrowTag = "arrow";
 constexpr std::string_view kYachtName = "Yacht";
 constexpr std::string_view kHealthWord = "health";
 constexpr std::string_view kCrosshairWord = "crosshair";
@@ -111,7 +112,13 @@ public:
 
 private:
     void seeWorld(host::SceneObject& o) {
-        if (o.compareTag(kAnimalTag)) {
+        if (o.compareTag(kArrowTag)) {
+            SeenAnimal arrow;
+            arrow.id = idOf(o);
+            arrow.name = o.name();
+            arrow.position = o.transform().position();
+            m_sight.arrows.push_back(std::move(arrow));
+        } else if (o.compareTag(kAnimalTag)) {
             SeenAnimal animal;
             animal.id = idOf(o);
             animal.name = o.name();
@@ -129,6 +136,9 @@ private:
             if (const auto* camera = o.getComponent<host::Camera>()) view.fieldOfView = camera->fieldOfView;
             view.screen = m_sight.screen;
             m_sight.view = view;
+            // A camera carried by the player looks through the player's own eyes.
+            for (const host::SceneObject* up = o.parent(); up; up = up->parent())
+                if (up->compareTag(kPlayerTag)) m_sight.onFoot = true;
         }
     }
 

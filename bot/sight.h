@@ -88,6 +88,10 @@ struct Sight {
     glm::vec2 crosshair{640.0f, 360.0f};
     /// The player's vessel (or body).
     std::optional<Pose> player;
+    /// The view is the player's own eyes: the player is on foot.
+    bool onFoot = false;
+    /// Arrows where they lie or fly (a spent one can be picked up on foot), each with its id.
+    std::vector<SeenAnimal> arrows;
     /// What the animals go for besides the player: the yacht, the school of fishes.
     std::vector<glm::vec3> guarded;
     std::vector<SeenAnimal> animals;

@@ -1,6 +1,8 @@
 #include "creatures/enemy.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 
 #include "host/anim/clip_player.h"
 #include "host/app/runtime.h"
@@ -68,7 +70,7 @@ void Enemy::describe(host::TypeBuilder<Enemy>& t) {
 }
 
 void Enemy::onFirstFrame() {
-    random.seed(randomSeed);
+    random.seed(randomSeed != 0 ? randomSeed : instanceSeed());
     if (!Myself) Myself = object().handle();
     characterController = object().getComponent<host::CharacterController>();
     if (!characterController)
@@ -230,6 +232,21 @@ void Enemy::getHit() {
 void Enemy::destroyAfterHit() { runtime().remove(object()); }
 
 void Enemy::someOneFire() { isEscaping = true; }
+
+// FNV-1a over the object's path and its starting position: stable from run to run, and
+// different for siblings of one name placed apart.
+std::uint32_t Enemy::instanceSeed() {
+    std::uint32_t hash = 2166136261u;
+    const auto mix = [&](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+    };
+    const std::string path = object().path();
+    mix(path.data(), path.size());
+    const glm::vec3 at = object().transform().position();
+    mix(&at, sizeof at);
+    return hash != 0 ? hash : 1u;
+}
 
 int Enemy::randomInt(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); }
 

@@ -70,8 +70,10 @@ public:
     float lifeTime = 3.0f;
     /// How far below the bounds' centre, beyond 0.1, the ground probe reaches.
     float DistanceToGround = 0.1f;
-    /// Seeds this creature's random draws, so that runs repeat.
-    std::uint32_t randomSeed = 1;
+    /// Seeds this creature's random draws, so that runs repeat. 0 (the default) seeds from the
+    /// creature itself (its path in the scene and where it starts), so that creatures left
+    /// at the defaults draw different goals, the same ones on every run.
+    std::uint32_t randomSeed = 0;
 
     void onFirstFrame() override;
     void onFrame() override;
@@ -83,6 +85,8 @@ public:
     void getHit();
     /// Latches isEscaping (reached by name only).
     void someOneFire();
+    /// A "getHit" has come: the creature is down and on its way out.
+    [[nodiscard]] bool knockedDown() const { return once; }
 
     static void describe(host::TypeBuilder<Enemy>& t);
 
@@ -95,6 +99,7 @@ private:
     void crossFade(const std::string& clip);
     void destroyAfterHit();
     int randomInt(int from, int to);
+    [[nodiscard]] std::uint32_t instanceSeed();
 
     /// Vertical part of the move vector; never reset, not even on landing.
     float fallvelocity = 0.0f;

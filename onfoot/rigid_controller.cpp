@@ -21,6 +21,7 @@ constexpr float kSlidePush = 500.0f;
 constexpr float kWalkableDegrees = 45.0f;
 constexpr float kHarmlessImpactSpeed = 20.0f;
 constexpr float kGroundProbeLength = 1.1f;
+constexpr float kFullPush = 0.95f;
 
 float degreesFromUp(glm::vec3 normal) {
     const float len = glm::length(normal);
@@ -73,7 +74,12 @@ void RigidController::onCreate() {
     } else {
         host::log("RigidController on " + object().path() + " has no RigidBody; the player does not move");
     }
-    mainCameraGO = runtime().findWithTag("MainCamera");
+    // A camera the walker carries comes first: a chase camera elsewhere in the scene is never
+    // held to the walker's eye heights.
+    object().forEachInTree([&](host::SceneObject& o) {
+        if (!mainCameraGO && &o != &object() && o.compareTag("MainCamera")) mainCameraGO = o.handle();
+    });
+    if (!mainCameraGO) mainCameraGO = runtime().findWithTag("MainCamera");
     rayDistance = kGroundProbeLength;
 }
 
@@ -119,10 +125,20 @@ void RigidController::groundedStep(host::RigidBody& body) {
 
     if (crouching)
         speed = crouchSpeed;
-    else if (controls.button("Run") && controls.key("w"))
+    else if (wantsToRun(controls, h, v))
         speed = runSpeed;
     else
         speed = walkSpeed;
+}
+
+// Forward only: the Run button held (Shift, a pad's stick press, the on-screen run button), or
+// a stick pushed all the way. Keys always push the axes all the way, so a full push counts
+// only from a pad or a touch screen.
+bool RigidController::wantsToRun(const host::Input& controls, float h, float v) {
+    if (v <= 0.0f) return false;
+    if (controls.button("Run")) return true;
+    const bool stick = controls.lastDevice() != host::InputDevice::KeyboardMouse;
+    return stick && std::hypot(h, v) >= kFullPush;
 }
 
 void RigidController::airborneStep(host::RigidBody& body) {

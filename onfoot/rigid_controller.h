@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "host/input/input.h"
 #include "host/physics/physics_world.h"
 #include "host/physics/rigid_body.h"
 #include "host/scene/component.h"
@@ -58,6 +59,7 @@ private:
     void groundedStep(host::RigidBody& body);
     void airborneStep(host::RigidBody& body);
     void crouchCamera(host::SceneObject& camera);
+    [[nodiscard]] static bool wantsToRun(const host::Input& controls, float h, float v);
 
     float speed = 10.0f;
     bool limitDiagonalSpeed = true;

@@ -26,13 +26,13 @@ constexpr const char* kDefaultMapping = R"({
     { "name": "Mouse Y", "mouse": "y", "scale": 0.1, "gamepad": [{ "axis": "righty", "scale": -1.5 }] }
   ],
   "buttons": [
-    { "name": "Fire1", "keys": ["space"], "mouse": [0], "gamepad": ["a"] },
+    { "name": "Fire1", "keys": ["f"], "mouse": [0], "gamepad": ["a"] },
     { "name": "Zoom", "keys": ["z"], "mouse": [1], "gamepad": ["b"] },
     { "name": "Camera", "keys": ["c"], "gamepad": ["y"] },
     { "name": "Pause", "keys": ["escape"], "gamepad": ["start"] },
     { "name": "Submit", "keys": ["return", "keypad enter"], "gamepad": ["a"] },
-    { "name": "Jump", "keys": ["space"], "gamepad": ["a"] },
-    { "name": "Run", "keys": ["left shift", "right shift"], "gamepad": ["leftshoulder"] },
+    { "name": "Jump", "keys": ["space"], "gamepad": ["leftshoulder"] },
+    { "name": "Run", "keys": ["left shift", "right shift"], "gamepad": ["leftstick"] },
     { "name": "Crouch", "keys": ["left ctrl", "right ctrl"], "gamepad": ["rightshoulder"] },
     { "name": "PickUp", "keys": ["e"], "gamepad": ["x"] }
   ]
@@ -245,10 +245,12 @@ void SdlInputMapper::handle(const SDL_Event& event, Input& input) {
             if (event.key.repeat) return;
             const std::string name = keyName(event.key.keysym.sym);
             const bool held = event.type == SDL_KEYDOWN;
-            if (held)
+            if (held) {
                 m_keys.insert(name);
-            else
+                input.setLastDevice(InputDevice::KeyboardMouse);
+            } else {
                 m_keys.erase(name);
+            }
             input.setKey(name, held);
             break;
         }
@@ -269,6 +271,7 @@ void SdlInputMapper::handle(const SDL_Event& event, Input& input) {
             if (index == 0 && !m_cursorLocked) movePointer(input, at, held);
             if (held) {
                 m_mouseButtons.insert(index);
+                input.setLastDevice(InputDevice::KeyboardMouse);
                 // A press on a widget belongs to the widget, for as long as it is held.
                 if (m_cursorLocked || !input.pointerTakenAt(at)) m_sceneMouseButtons.insert(index);
             } else {
@@ -289,6 +292,7 @@ void SdlInputMapper::handle(const SDL_Event& event, Input& input) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            if (event.type == SDL_FINGERDOWN) input.setLastDevice(InputDevice::Touch);
             const bool first = event.type == SDL_FINGERDOWN && !m_pointerFinger;
             if (first) m_pointerFinger = event.tfinger.fingerId;
             if (!m_pointerFinger || *m_pointerFinger != event.tfinger.fingerId) return;
@@ -316,6 +320,8 @@ void SdlInputMapper::handle(const SDL_Event& event, Input& input) {
         case SDL_CONTROLLERAXISMOTION: {
             // Sticks span -32768..32767, triggers 0..32767.
             const float value = std::clamp(static_cast<float>(event.caxis.value) / 32767.0f, -1.0f, 1.0f);
+            // A stick resting a little off centre is no player using the pad.
+            if (std::abs(value) >= m_mapping.deadZone) input.setLastDevice(InputDevice::Gamepad);
             m_pads[event.caxis.which].axes[static_cast<SDL_GameControllerAxis>(event.caxis.axis)] = value;
             break;
         }
@@ -323,10 +329,12 @@ void SdlInputMapper::handle(const SDL_Event& event, Input& input) {
         case SDL_CONTROLLERBUTTONUP: {
             auto& buttons = m_pads[event.cbutton.which].buttons;
             const auto button = static_cast<SDL_GameControllerButton>(event.cbutton.button);
-            if (event.type == SDL_CONTROLLERBUTTONDOWN)
+            if (event.type == SDL_CONTROLLERBUTTONDOWN) {
                 buttons.insert(button);
-            else
+                input.setLastDevice(InputDevice::Gamepad);
+            } else {
                 buttons.erase(button);
+            }
             break;
         }
         case SDL_WINDOWEVENT:
@@ -380,7 +388,7 @@ bool SdlInputMapper::padButton(SDL_GameControllerButton button) const {
 }
 
 // Every named value is rebuilt from the held state, so two sources of one name never
-// undo each other (releasing Space while A is held keeps Fire1 down).
+// undo each other (releasing F while A is held keeps Fire1 down).
 void SdlInputMapper::write(Input& input) {
     for (const InputMapping::Axis& a : m_mapping.axes) {
         const auto held = [&](const std::string& k) { return m_keys.count(k) > 0; };

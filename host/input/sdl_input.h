@@ -2,7 +2,8 @@
 // Turns the window's keyboard, mouse and gamepad events into the game's named axes and
 // buttons, through the bindings of content/config/input.json. A locked cursor feeds its
 // relative motion to the look axes ("Mouse X", "Mouse Y"). The left button and the first
-// finger also drive the pointer; a mouse press on a widget is the widget's alone.
+// finger also drive the pointer; a mouse press on a widget is the widget's alone. Presses,
+// touches and pushed sticks tell the Input which device the player uses last.
 
 #include <filesystem>
 #include <map>

@@ -48,7 +48,7 @@ void startLevel(Harness& h, int level) {
 // Levels where the animals beat a player who does nothing within five minutes: every level
 // the match has. A level that cannot be lost that way waits for its threats to be made to
 // keep coming, and stays out of this list until then.
-constexpr int kLostByDoingNothing[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr int kLostByDoingNothing[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
 
 class DoingNothing : public ::testing::TestWithParam<int> {};
 
@@ -153,7 +153,7 @@ TEST(Autoplay, WinsLevelOneAndGoesOnToLevelTwo) {
 
 // Levels the bot wins, playing as a player who hits most of its shots: every level. A level it
 // cannot win waits for the balance work, out of this list until then.
-constexpr int kWonByTheBot[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr int kWonByTheBot[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
 
 class Playing : public ::testing::TestWithParam<int> {};
 
@@ -174,5 +174,20 @@ TEST_P(Playing, WinsTheLevel) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, Playing, ::testing::ValuesIn(kWonByTheBot),
                          [](const ::testing::TestParamInfo<int>& info) { return "level_" + std::to_string(info.param); });
+
+// On foot the bot walks to the arrows stuck in the pier and collects them on its way to a win.
+TEST(OnFootBot, WinsEachPierLevelWithAnArrowPickedUp) {
+    for (int level : {5, 6}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Harness h(testsupport::gameOptions(/*projectContent=*/true));
+        startLevel(h, level);
+        bot::Autoplay player;
+        ASSERT_TRUE(playUntil(h, player, 300.0, [&] { return matchOver(player); }));
+        EXPECT_EQ(player.match()->outcome, Outcome::Won);
+        EXPECT_GE(player.arrowsPickedUp(), 1);
+        EXPECT_GT(player.match()->hits, 0);
+        EXPECT_EQ(player.match()->health.front().name, "PlayerHealth") << "the PLAYER bar is the one on screen";
+    }
+}
 
 }  // namespace

@@ -203,6 +203,38 @@ TEST_P(EnemyThink, ThinksEveryHundredToHundredNinetyNineFramesWhateverTheFrameRa
 
 INSTANTIATE_TEST_SUITE_P(FrameDeltas, EnemyThink, ::testing::Values(1.0f / 60.0f, 1.0f / 30.0f));
 
+// Three thinkers at the default seed (two of one name) and two sharing a set seed: the first
+// think's goal of each, in a fresh run.
+std::vector<glm::vec3> firstGoals() {
+    Harness h(testsupport::gameOptions());
+    const auto thinker = [](std::uint32_t seed) {
+        return [seed](Enemy& e) {
+            e.thinker = true;
+            e.randomSeed = seed;
+        };
+    };
+    std::vector<Enemy*> creatures = {
+        addCreature(h, "Crocodile", {0, 0, 0}, thinker(0)).getComponent<Enemy>(),
+        addCreature(h, "Crocodile", {4, 0, 0}, thinker(0)).getComponent<Enemy>(),
+        addCreature(h, "Other", {0, 0, 0}, thinker(0)).getComponent<Enemy>(),
+        addCreature(h, "Set A", {8, 0, 0}, thinker(77)).getComponent<Enemy>(),
+        addCreature(h, "Set B", {-8, 0, 0}, thinker(77)).getComponent<Enemy>(),
+    };
+    h.step();
+    std::vector<glm::vec3> goals;
+    for (const Enemy* e : creatures) goals.push_back({e->targetPosition.x, 0.0f, e->targetPosition.z});
+    return goals;
+}
+
+TEST(Enemy, CreaturesAtTheDefaultSeedDrawTheirOwnGoalsAndTheSameOnesEveryRun) {
+    const std::vector<glm::vec3> goals = firstGoals();
+    EXPECT_NE(goals[0], goals[1]) << "same name, placed apart";
+    EXPECT_NE(goals[0], goals[2]) << "same place, another name";
+    EXPECT_NE(goals[1], goals[2]);
+    EXPECT_EQ(goals[3], goals[4]) << "a seed the scene sets is used as it is";
+    EXPECT_EQ(firstGoals(), goals) << "a second run draws the same goals";
+}
+
 TEST(Enemy, EscaperLatchesTheFireButtonAndRunsOnlyFromItsNextThinkAtSpeedFourForGood) {
     Creature f([](Enemy& e) {
         e.behavior = Behavior::escaper;

@@ -1,5 +1,5 @@
 // Picking a spent arrow up: only an activated spot, only the body named "Player", only with
-// E held; the bow counts the arrow back and the spot's whole hierarchy goes.
+// the pick-up button held; the bow counts the arrow back and the spot's whole hierarchy goes.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "creatures/bow_script.h"
 #include "host/physics/collider.h"
 #include "host/physics/rigid_body.h"
+#include "onfoot/content.h"
 #include "onfoot/trigger.h"
 #include "support/game_harness.h"
 
@@ -40,7 +41,7 @@ struct PickUpSpot {
     }
 
     void holdE(bool held) {
-        h.runtime().input().setKey("e", held);
+        h.runtime().input().setButton("PickUp", held);
         h.step();
     }
 
@@ -83,6 +84,26 @@ TEST(PickUpTrigger, CollectsOnceThoughSeveralStepsReportTheStayBeforeRemoval) {
     s.trigger->onTriggerStay(*s.body);
     s.h.step();
     EXPECT_EQ(s.bow->arrowCount, 21);
+}
+
+// An arrow laid in a level is marked with Content: collecting it takes that arrow, not the
+// level it lies in.
+TEST(PickUpTrigger, APickUpMarkedWithContentGoesAloneAndItsLevelStays) {
+    PickUpSpot s;
+    host::Runtime& rt = s.h.runtime();
+    SceneObject& level = rt.createObject("Level");
+    SceneObject& laid = rt.createObject("Laid Arrow", &level);
+    laid.addComponent<game::Content>();
+    SceneObject& spot = rt.createObject("PickUp", &laid);
+    spot.addComponent<BoxCollider>([](BoxCollider& c) { c.isTrigger = true; });
+    auto& trigger = spot.addComponent<Trigger>([](Trigger& t) { t.activated = true; });
+    s.h.step();
+    s.holdE(true);
+    trigger.onTriggerStay(*s.body);
+    s.h.step();
+    EXPECT_EQ(s.bow->arrowCount, 21);
+    EXPECT_EQ(rt.find("/Level/Laid Arrow"), nullptr);
+    EXPECT_NE(rt.find("/Level"), nullptr) << "the level stays";
 }
 
 TEST(PickUpTrigger, APlayerWithoutABowIsLoggedAndTheArrowStillGoes) {

@@ -262,10 +262,37 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"HalfStick", 0.5f, 0, false, false, false, 0, {4, 0, 0}},
                       MoveCase{"TurnedPlayerWalksItsOwnForward", 0, 1, false, false, false, 90, {8, 0, 0}},
                       MoveCase{"RunWithW", 0, 1, true, true, false, 0, {0, 0, 20}},
-                      MoveCase{"RunWithoutW", 0, 1, true, false, false, 0, {0, 0, 8}},
+                      MoveCase{"RunHeldWithAStickForward", 0, 1, true, false, false, 0, {0, 0, 20}},
+                      MoveCase{"RunHeldWalkingBackWalks", 0, -1, true, false, false, 0, {0, 0, -8}},
                       MoveCase{"Crouch", 0, 1, false, false, true, 0, {0, 0, 2}},
                       MoveCase{"CrouchBeatsRun", 0, 1, true, true, true, 0, {0, 0, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Keys push the axes all the way, so only a stick (a pad's, or the on-screen one) runs by a
+// full push; a push short of full walks at its share of the walking speed.
+TEST(RigidController, AFullStickPushRunsButAFullKeyPushWalks) {
+    struct Case {
+        const char* what;
+        host::InputDevice device;
+        float vertical;
+        float speed;
+    };
+    const std::vector<Case> cases = {
+        {"W on the keyboard", host::InputDevice::KeyboardMouse, 1.0f, 8.0f},
+        {"a pad's stick all the way", host::InputDevice::Gamepad, 1.0f, 20.0f},
+        {"the on-screen stick all the way", host::InputDevice::Touch, 1.0f, 20.0f},
+        {"a pad's stick half way", host::InputDevice::Gamepad, 0.5f, 4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Standing p;
+        host::Input& controls = p.h.runtime().input();
+        controls.setLastDevice(c.device);
+        controls.setAxis("Vertical", c.vertical);
+        p.h.stepSeconds(1.0);
+        EXPECT_NEAR(p.groundVelocity().z, c.speed, 0.15f);
+    }
+}
 
 TEST(RigidController, VelocityChangeIsLimitedPerPhysicsStep) {
     Standing p([](RigidController& w) { w.maxVelocityChange = 1.0f; });

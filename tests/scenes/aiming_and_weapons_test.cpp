@@ -438,9 +438,10 @@ TEST(Steering, TheAimHoldsOnASharkWhileTheBoatTurnsAndFollowsTheBoatOnceLeftAlon
 }
 
 TEST(CameraViews, TheCameraInputCyclesEachLevelsOwnViewsAndBackToFollowing) {
-    for (int level = 1; level <= 12; ++level) {
+    for (int level = 1; level <= 14; ++level) {
         Match m(0, level);
         ASSERT_TRUE(m.loaded) << "level " << level;
+        if (!m.camera->activeInHierarchy()) continue;  // on foot: the walker's own camera, no views
         auto* follow = m.camera->getComponent<game::FollowCamera>();
         std::vector<glm::vec3> seen;
         for (int press = 0; press < 6; ++press) {

@@ -146,13 +146,14 @@ struct LevelCase {
 
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << "level " << c.level; }
 
-// Measured at a shot every 1.5 s: every level is won. At one every 2 s they still are; at one
-// every 2.2 s levels 11 and 12 are lost, so the last levels ask for a quick hand.
+// The sea levels. Measured at a shot every 1.5 s: every level is won. At one every 2 s they
+// still are; at one every 2.2 s levels 13 and 14 are lost, so the last levels ask for a quick
+// hand. Levels 5 and 6 are played on foot (tests/scenes/on_foot_test.cpp, tests/bot/).
 const LevelCase kLevels[] = {
     {1, Stake::boat, 3.5, 2.0},   {2, Stake::school, 1.5, 2.0}, {3, Stake::yacht, 3.0, 2.0},
-    {4, Stake::beach, 1.0, 2.0},  {5, Stake::boat, 3.0, 2.0},   {6, Stake::school, 1.5, 2.0},
-    {7, Stake::boat, 3.5, 2.0},   {8, Stake::beach, 1.0, 2.0},  {9, Stake::school, 1.5, 2.0},
-    {10, Stake::boat, 2.0, 2.5},  {11, Stake::school, 1.5, 2.5}, {12, Stake::beach, 1.0, 2.5},
+    {4, Stake::beach, 1.0, 2.0},  {7, Stake::boat, 3.0, 2.0},   {8, Stake::school, 1.5, 2.0},
+    {9, Stake::boat, 3.5, 2.0},   {10, Stake::beach, 1.0, 2.0}, {11, Stake::school, 1.5, 2.0},
+    {12, Stake::boat, 2.0, 2.5},  {13, Stake::school, 1.5, 2.5}, {14, Stake::beach, 1.0, 2.5},
 };
 
 float barOf(Match& m, const char* path) {

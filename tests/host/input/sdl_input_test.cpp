@@ -70,8 +70,14 @@ TEST(SdlInputMapper, ShippedControlsReachTheNamedAxesAndButtons) {
         {"A and D cancel", {key(SDLK_a, true), key(SDLK_d, true)}, [](auto& in) { return in.axis("Horizontal") == 0.0f; }},
         {"D and Right count once", {key(SDLK_d, true), key(SDLK_RIGHT, true)},
          [](auto& in) { return in.axis("Horizontal") == 1.0f; }},
-        {"Space fires and jumps", {key(SDLK_SPACE, true)},
-         [](auto& in) { return in.button("Fire1") && in.button("Jump") && in.key("space"); }},
+        {"Space jumps and does not fire", {key(SDLK_SPACE, true)},
+         [](auto& in) { return !in.button("Fire1") && in.button("Jump") && in.key("space"); }},
+        {"F fires", {key(SDLK_f, true)}, [](auto& in) { return in.button("Fire1") && !in.button("Jump"); }},
+        {"pad left shoulder jumps", {padButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true)},
+         [](auto& in) { return in.button("Jump") && !in.button("Fire1"); }},
+        {"pad left stick press runs", {padButton(SDL_CONTROLLER_BUTTON_LEFTSTICK, true)},
+         [](auto& in) { return in.button("Run"); }},
+        {"pad X picks up", {padButton(SDL_CONTROLLER_BUTTON_X, true)}, [](auto& in) { return in.button("PickUp"); }},
         {"left click on the scene fires", {mouseButton(SDL_BUTTON_LEFT, true)},
          [](auto& in) { return in.button("Fire1") && in.mouseButton(0); }},
         {"a touch, echoed as a left click, is no mouse button", {[] { auto e = mouseButton(SDL_BUTTON_LEFT, true); e.button.which = SDL_TOUCH_MOUSEID; return e; }()},
@@ -83,7 +89,8 @@ TEST(SdlInputMapper, ShippedControlsReachTheNamedAxesAndButtons) {
         {"Escape pauses", {key(SDLK_ESCAPE, true)}, [](auto& in) { return in.button("Pause") && in.key("escape"); }},
         {"E picks up", {key(SDLK_e, true)}, [](auto& in) { return in.button("PickUp") && in.key("e"); }},
         {"C changes the view", {key(SDLK_c, true)}, [](auto& in) { return in.button("Camera"); }},
-        {"pad A fires", {padButton(SDL_CONTROLLER_BUTTON_A, true)}, [](auto& in) { return in.button("Fire1"); }},
+        {"pad A fires and does not jump", {padButton(SDL_CONTROLLER_BUTTON_A, true)},
+         [](auto& in) { return in.button("Fire1") && !in.button("Jump"); }},
         {"pad Start pauses", {padButton(SDL_CONTROLLER_BUTTON_START, true)}, [](auto& in) { return in.button("Pause"); }},
         {"right trigger throttles", {padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767)},
          [](auto& in) { return in.axis("Vertical") == 1.0f; }},
@@ -125,10 +132,10 @@ TEST(SdlInputMapper, ShippedFileIsTheDefaultControls) {
 TEST(SdlInputMapper, ButtonStaysHeldWhileAnyOfItsSourcesIs) {
     host::Input input;
     host::SdlInputMapper mapper;
-    mapper.handle(key(SDLK_SPACE, true), input);
+    mapper.handle(key(SDLK_f, true), input);
     mapper.handle(padButton(SDL_CONTROLLER_BUTTON_A, true), input);
     input.beginFrame();
-    mapper.handle(key(SDLK_SPACE, false), input);
+    mapper.handle(key(SDLK_f, false), input);
     input.beginFrame();
     EXPECT_TRUE(input.button("Fire1")) << "the pad still holds it";
     EXPECT_FALSE(input.buttonUp("Fire1"));
@@ -213,7 +220,7 @@ TEST(SdlInputMapper, BadFileIsOneLogLineAndTheDefaults) {
         EXPECT_EQ(h.log()[0].rfind(c.logged, 0), 0u) << h.log()[0];
         EXPECT_NE(h.log()[0].find("; using the default controls"), std::string::npos);
         mapper.handle(key(SDLK_w, true), input);
-        mapper.handle(key(SDLK_SPACE, true), input);
+        mapper.handle(key(SDLK_f, true), input);
         input.beginFrame();
         EXPECT_EQ(input.axis("Vertical"), 1.0f) << "defaults in force after: " << c.logged;
         EXPECT_TRUE(input.button("Fire1"));
