@@ -14,6 +14,10 @@ namespace host {
 namespace {
 
 // The same controls as content/config/input.json, for when that file cannot be used.
+// A click: released within this long and this many pixels of mouse travel after its press.
+constexpr Uint32 kClickMilliseconds = 350;
+constexpr float kClickSlop = 6.0f;
+
 constexpr const char* kDefaultMapping = R"({
   "deadZone": 0.2,
   "axes": [
@@ -27,7 +31,7 @@ constexpr const char* kDefaultMapping = R"({
   ],
   "buttons": [
     { "name": "Fire1", "keys": ["f"], "mouse": [0], "gamepad": ["a"] },
-    { "name": "Zoom", "keys": ["z"], "mouse": [1], "gamepad": ["b"] },
+    { "name": "Zoom", "keys": ["z"], "mouseClicks": [1], "gamepad": ["b"] },
     { "name": "Camera", "keys": ["c"], "gamepad": ["y"] },
     { "name": "Pause", "keys": ["escape"], "gamepad": ["start"] },
     { "name": "Submit", "keys": ["return", "keypad enter"], "gamepad": ["a"] },
@@ -138,19 +142,25 @@ private:
         return true;
     }
 
+    bool mouseButtons(const JsonView& v, const char* field, const std::string& where, std::vector<int>& out) {
+        if (!list(v, field, where)) return false;
+        for (const JsonView& m : v.items()) {
+            const nlohmann::json& b = m.json();
+            if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 2)
+                return fail(m, where + ": mouse buttons are 0, 1 or 2");
+            out.push_back(b.get<int>());
+        }
+        return true;
+    }
+
     bool readButton(const JsonView& entry, InputMapping::Button& button) {
         if (!name(entry, "a button", button.name)) return false;
         const std::string where = "button " + inQuotes(button.name);
         if (!keys(entry, "keys", where, button.keys)) return false;
-        const JsonView mouse = entry["mouse"];
         const JsonView pads = entry["gamepad"];
-        if (!list(mouse, "mouse", where) || !list(pads, "gamepad", where)) return false;
-        for (const JsonView& m : mouse.items()) {
-            const nlohmann::json& b = m.json();
-            if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 2)
-                return fail(m, where + ": mouse buttons are 0, 1 or 2");
-            button.mouse.push_back(b.get<int>());
-        }
+        if (!mouseButtons(entry["mouse"], "mouse", where, button.mouse) ||
+            !mouseButtons(entry["mouseClicks"], "mouseClicks", where, button.mouseClicks) || !list(pads, "gamepad", where))
+            return false;
         for (const JsonView& pad : pads.items()) {
             const std::string padName = pad.json().is_string() ? pad.json().get<std::string>() : std::string();
             const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(padName.c_str());
@@ -273,15 +283,25 @@ void SdlInputMapper::handle(const SDL_Event& event, Input& input) {
                 m_mouseButtons.insert(index);
                 input.setLastDevice(InputDevice::KeyboardMouse);
                 // A press on a widget belongs to the widget, for as long as it is held.
-                if (m_cursorLocked || !input.pointerTakenAt(at)) m_sceneMouseButtons.insert(index);
+                if (m_cursorLocked || !input.pointerTakenAt(at)) {
+                    m_sceneMouseButtons.insert(index);
+                    m_scenePresses[index] = {event.button.timestamp, 0.0f};
+                }
             } else {
                 m_mouseButtons.erase(index);
                 m_sceneMouseButtons.erase(index);
+                if (const auto press = m_scenePresses.find(index); press != m_scenePresses.end()) {
+                    if (press->second.moved <= kClickSlop && event.button.timestamp - press->second.at <= kClickMilliseconds)
+                        m_clicks.insert(index);
+                    m_scenePresses.erase(press);
+                }
             }
             input.setMouseButton(index, held);
             break;
         }
         case SDL_MOUSEMOTION:
+            for (auto& [index, press] : m_scenePresses)
+                press.moved += static_cast<float>(std::abs(event.motion.xrel) + std::abs(event.motion.yrel));
             if (event.motion.which != SDL_TOUCH_MOUSEID && !m_cursorLocked)
                 movePointer(input, glm::vec2(event.motion.x, event.motion.y) * pixelsPerPoint(event.motion.windowID),
                             m_pointerPressed);
@@ -366,6 +386,8 @@ void SdlInputMapper::releaseAll(Input& input) {
     m_keys.clear();
     m_mouseButtons.clear();
     m_sceneMouseButtons.clear();
+    m_scenePresses.clear();
+    m_clicks.clear();
     // A drag cut off by the focus change would hold the stick or a button for ever.
     m_pointerFinger.reset();
     if (m_pointerPressed) movePointer(input, m_pointerAt, false);
@@ -405,8 +427,12 @@ void SdlInputMapper::write(Input& input) {
         for (const std::string& k : b.keys) held = held || m_keys.count(k);
         for (int m : b.mouse) held = held || m_sceneMouseButtons.count(m);
         for (SDL_GameControllerButton p : b.gamepad) held = held || padButton(p);
+        // A click is a press and its release within the frame: the edge queue keeps it.
+        const bool clicked = std::any_of(b.mouseClicks.begin(), b.mouseClicks.end(), [&](int m) { return m_clicks.count(m) > 0; });
+        if (clicked && !held) input.setButton(b.name, true);
         input.setButton(b.name, held);
     }
+    m_clicks.clear();
 }
 
 }  // namespace host

@@ -39,6 +39,9 @@ struct InputMapping {
         /// 0 left, 1 right, 2 middle; a press counts only where it lands on the scene, never on
         /// a widget that takes the pointer (see PointerTaker), nor while a finger touches.
         std::vector<int> mouse;
+        /// Mouse buttons that press it once on a click: a short press on the scene released
+        /// without dragging. So one button can look while held and dragged, and toggle when clicked.
+        std::vector<int> mouseClicks;
         std::vector<SDL_GameControllerButton> gamepad;
     };
 
@@ -95,6 +98,13 @@ private:
     std::set<std::string, std::less<>> m_keys;
     std::set<int> m_mouseButtons;
     std::set<int> m_sceneMouseButtons;  // held, and pressed where no widget takes the pointer
+    /// A scene press being watched for a click: when it began and how far the mouse has moved.
+    struct MousePress {
+        Uint32 at = 0;
+        float moved = 0.0f;
+    };
+    std::map<int, MousePress> m_scenePresses;
+    std::set<int> m_clicks;  // clicked since the last write
     glm::vec2 m_pointerAt{0.0f};
     bool m_pointerPressed = false;
     std::map<SDL_JoystickID, Pad> m_pads;

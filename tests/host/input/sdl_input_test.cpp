@@ -82,7 +82,8 @@ TEST(SdlInputMapper, ShippedControlsReachTheNamedAxesAndButtons) {
          [](auto& in) { return in.button("Fire1") && in.mouseButton(0); }},
         {"a touch, echoed as a left click, is no mouse button", {[] { auto e = mouseButton(SDL_BUTTON_LEFT, true); e.button.which = SDL_TOUCH_MOUSEID; return e; }()},
          [](auto& in) { return !in.button("Fire1") && !in.mouseButton(0); }},
-        {"right click zooms", {mouseButton(SDL_BUTTON_RIGHT, true)}, [](auto& in) { return in.button("Zoom") && in.mouseButton(1); }},
+        {"the right button held is no zoom", {mouseButton(SDL_BUTTON_RIGHT, true)},
+         [](auto& in) { return !in.button("Zoom") && in.mouseButton(1); }},
         {"middle click is button 2", {mouseButton(SDL_BUTTON_MIDDLE, true)}, [](auto& in) { return in.mouseButton(2); }},
         {"Shift runs", {key(SDLK_LSHIFT, true)}, [](auto& in) { return in.button("Run") && in.key("left shift"); }},
         {"Ctrl crouches", {key(SDLK_LCTRL, true)}, [](auto& in) { return in.button("Crouch") && in.key("left ctrl"); }},
@@ -115,6 +116,35 @@ TEST(SdlInputMapper, ShippedControlsReachTheNamedAxesAndButtons) {
         input.beginFrame();
         input.beginFrame();
         EXPECT_TRUE(c.sees(input)) << c.does;
+    }
+}
+
+// The right button looks while held and dragged, and zooms when clicked: only a short press
+// released without dragging is a click, and it presses Zoom for one frame.
+TEST(SdlInputMapper, ARightClickZoomsOnceAndARightDragOnlyLooks) {
+    struct Case {
+        const char* does;
+        int dragPixels;
+        Uint32 heldMilliseconds;
+        bool zooms;
+    };
+    const host::InputMapping mapping = shippedMapping();
+    for (const Case& c : {Case{"a click", 0, 120, true}, Case{"a click with a tremor", 4, 120, true},
+                          Case{"a drag to look", 40, 120, false}, Case{"a long hold", 0, 900, false}}) {
+        SCOPED_TRACE(c.does);
+        host::Input input;
+        host::SdlInputMapper mapper(mapping);
+        mapper.beginEvents(input);
+        SDL_Event down = mouseButton(SDL_BUTTON_RIGHT, true), up = mouseButton(SDL_BUTTON_RIGHT, false);
+        down.button.timestamp = 1000;
+        up.button.timestamp = 1000 + c.heldMilliseconds;
+        mapper.handle(down, input);
+        if (c.dragPixels) mapper.handle(motion(c.dragPixels, 0), input);
+        mapper.handle(up, input);
+        input.beginFrame();
+        EXPECT_EQ(input.buttonDown("Zoom"), c.zooms);
+        input.beginFrame();
+        EXPECT_FALSE(input.button("Zoom")) << "for one frame only";
     }
 }
 
