@@ -62,8 +62,11 @@ host::Routine BowScript::Fire() {
 void BowScript::Zoom() { zomm = !zomm; }
 
 void BowScript::onFrame() {
+    // The camera set in the scene while it is in use; otherwise (the boat's chase camera
+    // switched off on a level played on foot) whichever camera the player sees through.
     host::SceneObject* holder = mainCamera.get();
-    host::Camera* camera = holder ? holder->getComponent<host::Camera>() : nullptr;
+    host::Camera* camera = holder && holder->activeInHierarchy() ? holder->getComponent<host::Camera>() : nullptr;
+    if (!camera) camera = host::Camera::main(runtime());
     if (!camera) return;
     const float f = camera->fieldOfView;
     const float dt = runtime().clock().deltaTime();

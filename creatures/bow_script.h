@@ -35,7 +35,7 @@ public:
     float waitTime = 0.1f;
     /// The arrow resting on the bow, hidden from release until re-nocking.
     host::Handle<host::SceneObject> arrowGO;
-    /// Carries the camera that zooms.
+    /// Carries the camera that zooms; while it is unset or switched off, the main camera zooms.
     host::Handle<host::SceneObject> mainCamera;
     /// Divides the zoom-in rate; 0 zooms in at once.
     float zoomSpeed = 0.0f;

@@ -12,6 +12,7 @@
 #include "creatures/bow_script.h"
 #include "host/audio/audio_source.h"
 #include "host/physics/rigid_body.h"
+#include "host/render/camera.h"
 #include "host/ui/image.h"
 #include "support/shipped_match.h"
 
@@ -107,6 +108,19 @@ TEST(OnFootLevels, WalkingAndJumpingThroughTheNamedInputsMoveTheWalker) {
     EXPECT_EQ(m.rt().findComponent<game::BowScript>()->arrowCount, 18) << "and never shoots";
     m.h.stepSeconds(1.0);
     EXPECT_NEAR(m.at().y, standing, 0.1f) << "back on the planks";
+}
+
+TEST(OnFootLevels, ZoomNarrowsTheWalkersOwnView) {
+    OnFoot m;
+    const host::Camera* eye = m.rt().find("/Player/Eye")->getComponent<host::Camera>();
+    ASSERT_NE(eye, nullptr);
+    const float wide = eye->fieldOfView;
+    m.key(SDLK_z);
+    m.h.stepSeconds(1.0);
+    EXPECT_LT(eye->fieldOfView, wide - 10.0f) << "Z zooms the view the player sees through";
+    m.key(SDLK_z);
+    m.h.stepSeconds(2.0);
+    EXPECT_NEAR(eye->fieldOfView, wide, 1.0f);
 }
 
 TEST(OnFootLevels, AnArrowStuckInThePierIsPickedUpIntoTheQuiver) {
