@@ -6,9 +6,11 @@
 
 namespace game {
 
+// A receiver switched off (an animal of a species that arrows hurt another way) takes no hit.
 void ArrowHit::onTriggerBegin(host::Collider& other) {
     if (!other.object().compareTag("Animal")) return;
-    if (auto* animal = other.object().getComponent<AnimalTakeArrowDamage>()) animal->TakeDamage();
+    auto* animal = other.object().getComponent<AnimalTakeArrowDamage>();
+    if (animal && animal->isActiveAndEnabled()) animal->TakeDamage();
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
 // Carried by an arrow: when the arrow touches a body tagged "Animal", that animal's
-// AnimalTakeArrowDamage takes one hit.
+// AnimalTakeArrowDamage takes one hit, if it is switched on.
 
 #include "host/scene/component.h"
 

@@ -155,7 +155,10 @@ TEST(Feedback, AKillLeavesItsBurstAndSinksTheBody) {
     ASSERT_TRUE(m.loaded);
     ASSERT_NE(m.shark, nullptr);
     m.h.step(3);
-    const float bodyY = childNamed(*m.shark, "Body")->transform().localPosition().y;
+    // The species' model draws the animal (nothing chosen in the menu sends sharks).
+    SceneObject* model = childNamed(*m.shark, "Shark");
+    ASSERT_NE(model, nullptr);
+    const float bodyY = childNamed(*model, "Body")->transform().localPosition().y;
     const float barY = childNamed(*m.shark, "HealthBar")->transform().localPosition().y;
 
     // Six arrows kill a shark (five steps of 0.2 leave a remainder).
@@ -166,9 +169,9 @@ TEST(Feedback, AKillLeavesItsBurstAndSinksTheBody) {
     m.h.step(1);
     SceneObject* burst = nullptr;
     ASSERT_EQ(m.count("Kill Burst", &burst), 1);
-    EXPECT_TRUE(m.shark->getComponent<game::DeathEffect>()->dead());
+    EXPECT_TRUE(model->getComponent<game::DeathEffect>()->dead());
     EXPECT_NE(burst->getComponent<host::ParticleEmitter>(), nullptr);
-    EXPECT_LT(childNamed(*m.shark, "Body")->transform().localPosition().y, bodyY) << "the body sinks";
+    EXPECT_LT(childNamed(*model, "Body")->transform().localPosition().y, bodyY) << "the body sinks";
     EXPECT_EQ(childNamed(*m.shark, "HealthBar")->transform().localPosition().y, barY) << "only drawn parts move";
 
     // The animal goes as before; its burst outlives it, then goes too.

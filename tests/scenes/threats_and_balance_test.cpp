@@ -1,6 +1,6 @@
-// Threats that keep coming and levels that can be won: on every shipped level a player who
-// does nothing loses within a few minutes, and a player who lands two shots in three wins with
-// the arrows the level hands out. Around it, the pursuit itself in small scenes: strikes again
+// Threats that keep coming and levels that can be won: on every shipped sea level, whichever
+// species the menu chose, a player who does nothing loses within a few minutes, and a player
+// who lands two shots in three wins with the arrows the level hands out. Around it, the pursuit itself in small scenes: strikes again
 // and again, follows a moving target, comes back after a flight, never rests inside a hull.
 
 #include <gtest/gtest.h>
@@ -9,9 +9,12 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "boat/yacht_get_animal_hit.h"
 #include "creatures/animal_destroy.h"
+#include "creatures/animal_take_arrow_damage.h"
 #include "creatures/arrow_hit.h"
 #include "creatures/bow_script.h"
 #include "creatures/pursuit.h"
@@ -44,9 +47,30 @@ constexpr float kBoatSlack = 20.0f;
 
 float flatDistance(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-// One shipped level, loaded as the game loads it.
+// The menu's animal choice ("AnimalID").
+enum class Species { shark = 1, crocodile = 2, barracuda = 3 };
+
+std::string nameOf(Species s) {
+    switch (s) {
+        case Species::shark: return "Shark";
+        case Species::crocodile: return "Crocodile";
+        case Species::barracuda: return "Barracuda";
+    }
+    return "?";
+}
+
+// The health bar of the arrow receiver the animal's species switched on.
+const host::Image* arrowBarOf(const SceneObject& animal) {
+    if (const auto* r = animal.getComponent<game::AnimalDestroy>(); r && r->isActiveAndEnabled()) return r->healthImage.get();
+    if (const auto* r = animal.getComponent<game::AnimalTakeArrowDamage>(); r && r->isActiveAndEnabled())
+        return r->HealthBar.get();
+    return nullptr;
+}
+
+// One shipped level, loaded as the game loads it, with `species` chosen in the menu.
 struct Match {
-    explicit Match(int level) : h(matchOptions()), number(level) {
+    explicit Match(int level, Species species = Species::shark) : h(matchOptions()), number(level) {
+        h.runtime().preferences().setInt("AnimalID", static_cast<int>(species));
         game::Preferences::Instance().Level(level);
         game::Preferences::Instance().LevelUnlock(level);
         loaded = h.loadScene("GamePlay");
@@ -76,8 +100,7 @@ struct Match {
         SceneObject* best = nullptr;
         float bestDistance = 0.0f;
         for (const auto& animal : animals->children()) {
-            const auto* receiver = animal->getComponent<game::AnimalDestroy>();
-            const host::Image* bar = receiver ? receiver->healthImage.get() : nullptr;
+            const host::Image* bar = arrowBarOf(*animal);
             if (bar && bar->fillAmount() == 0.0f) continue;  // already on its way out
             const glm::vec3 at = animal->transform().position();
             if (flatDistance(at, boat->transform().position()) > range) continue;
@@ -93,10 +116,11 @@ struct Match {
         return best;
     }
 
-    // An arrow strikes `animal`: both receivers hear the contact, as they do in flight.
+    // An arrow strikes `animal`: both receivers hear the contact, as they do in flight, the
+    // animal's only while its species has it switched on.
     void strike(SceneObject& animal) {
         for (game::AnimalDestroy* receiver : animal.getComponents<game::AnimalDestroy>())
-            receiver->onTriggerBegin(*arrowCollider);
+            if (receiver->isActiveAndEnabled()) receiver->onTriggerBegin(*arrowCollider);
         if (auto* body = animal.getComponent<host::Collider>()) arrowHit->onTriggerBegin(*body);
     }
 
@@ -134,26 +158,37 @@ struct Marksman {
     }
 };
 
-// What a player who does nothing loses first.
+// What a level puts at stake. A player who does nothing loses one of them first; which one
+// may hang on the species (barracudas reach the yacht before the sharks wear the boat down).
 enum class Stake { boat, school, yacht, beach };
 
 struct LevelCase {
     int level;
-    Stake lostBy;
+    std::vector<Stake> atStake;
     double idleLostWithin;  // minutes of game time
     double wonWithin;       // minutes of game time, by the marksman
 };
 
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << "level " << c.level; }
+void PrintTo(Species s, std::ostream* os) { *os << nameOf(s); }
 
-// The sea levels. Measured at a shot every 1.5 s: every level is won. At one every 2 s they
-// still are; at one every 2.2 s levels 13 and 14 are lost, so the last levels ask for a quick
+// The sea levels. Measured at a shot every 1.5 s: every level is won, whichever the species.
+// At one every 2 s they still are; at one every 2.2 s levels 13 and 14 are lost to the sharks,
+// and 4, 11 and 14 to the quicker crocodiles and barracudas, so the last levels ask for a quick
 // hand. Levels 5 and 6 are played on foot (tests/scenes/on_foot_test.cpp, tests/bot/).
 const LevelCase kLevels[] = {
-    {1, Stake::boat, 3.5, 2.0},   {2, Stake::school, 1.5, 2.0}, {3, Stake::yacht, 3.0, 2.0},
-    {4, Stake::beach, 1.0, 2.0},  {7, Stake::boat, 3.0, 2.0},   {8, Stake::school, 1.5, 2.0},
-    {9, Stake::boat, 3.5, 2.0},   {10, Stake::beach, 1.0, 2.0}, {11, Stake::school, 1.5, 2.0},
-    {12, Stake::boat, 2.0, 2.5},  {13, Stake::school, 1.5, 2.5}, {14, Stake::beach, 1.0, 2.5},
+    {1, {Stake::boat}, 3.5, 2.0},
+    {2, {Stake::school}, 1.5, 2.0},
+    {3, {Stake::yacht}, 3.0, 2.0},
+    {4, {Stake::beach}, 1.0, 2.0},
+    {7, {Stake::boat}, 3.0, 2.0},
+    {8, {Stake::school, Stake::boat}, 1.5, 2.0},
+    {9, {Stake::boat, Stake::yacht}, 3.5, 2.0},
+    {10, {Stake::beach, Stake::boat}, 1.0, 2.0},
+    {11, {Stake::school, Stake::yacht}, 1.5, 2.0},
+    {12, {Stake::boat}, 2.0, 2.5},
+    {13, {Stake::school, Stake::yacht, Stake::boat}, 1.5, 2.5},
+    {14, {Stake::beach, Stake::boat}, 1.0, 2.5},
 };
 
 float barOf(Match& m, const char* path) {
@@ -178,22 +213,23 @@ bool stakeIsGone(Match& m, Stake stake) {
     return false;
 }
 
-class LevelBalance : public ::testing::TestWithParam<LevelCase> {};
+class LevelBalance : public ::testing::TestWithParam<std::tuple<LevelCase, Species>> {};
 
 TEST_P(LevelBalance, APlayerWhoDoesNothingLosesWithinMinutes) {
-    const LevelCase& c = GetParam();
-    Match idle(c.level);
+    const auto& [c, species] = GetParam();
+    Match idle(c.level, species);
     ASSERT_TRUE(idle.loaded);
     const double limit = c.idleLostWithin * 60.0;
     while (!idle.lost() && !idle.won() && idle.seconds() < limit) idle.h.step();
     EXPECT_TRUE(idle.lost()) << "still playing after " << idle.seconds() << " s";
     EXPECT_FALSE(idle.won());
-    EXPECT_TRUE(stakeIsGone(idle, c.lostBy)) << "lost, but not by what the level puts at stake";
+    EXPECT_TRUE(std::any_of(c.atStake.begin(), c.atStake.end(), [&](Stake s) { return stakeIsGone(idle, s); }))
+        << "lost, but not by what the level puts at stake";
 }
 
 TEST_P(LevelBalance, APlayerWhoLandsTwoShotsInThreeWinsWithTheArrowsHandedOut) {
-    const LevelCase& c = GetParam();
-    Match m(c.level);
+    const auto& [c, species] = GetParam();
+    Match m(c.level, species);
     ASSERT_TRUE(m.loaded);
     ASSERT_NE(m.bow, nullptr);
     const int arrows = m.bow->arrowCount;
@@ -206,15 +242,17 @@ TEST_P(LevelBalance, APlayerWhoLandsTwoShotsInThreeWinsWithTheArrowsHandedOut) {
     EXPECT_LT(player.shots, arrows) << "arrows to spare";
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelBalance, ::testing::ValuesIn(kLevels),
-                         [](const ::testing::TestParamInfo<LevelCase>& info) {
-                             return "Level" + std::to_string(info.param.level);
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelBalance,
+                         ::testing::Combine(::testing::ValuesIn(kLevels),
+                                            ::testing::Values(Species::shark, Species::crocodile, Species::barracuda)),
+                         [](const ::testing::TestParamInfo<LevelBalance::ParamType>& info) {
+                             return "Level" + std::to_string(std::get<0>(info.param).level) + nameOf(std::get<1>(info.param));
                          });
 
 // ---- the pursuit in small scenes ----
 
-// A dinghy with the boat's hull volume and health, a shark from the shipped template going
-// for it, and an escape path far to the east.
+// A dinghy with the boat's hull volume and health, a shark from the shipped animal template
+// (nothing chosen in the menu sends sharks) going for it, and an escape path far to the east.
 constexpr const char* kPen = R"({"objects": [
   {"name": "Canvas", "children": [
     {"name": "DinghyHealth", "components": [{"type": "Image", "fillAmount": 1}]}]},
@@ -228,16 +266,17 @@ constexpr const char* kPen = R"({"objects": [
   {"name": "Escape", "components": [{"type": "WaypointPath"}],
    "children": [{"name": "Away", "position": [80, 0, 0]}, {"name": "Far", "position": [160, 0, 0]}]},
   {"name": "Animals", "children": [
-    {"use": "templates/shark.json", "name": "Shark", "position": [-30, 0, 10],
+    {"use": "templates/animal.json", "name": "Shark", "position": [-30, 0, 10],
      "components": [{"type": "PathFollower", "speed": 3},
-                    {"type": "AnimalDestroy", "fishpath": "/Escape#WaypointPath"},
+                    {"type": "Species", "escapePath": "/Escape#WaypointPath"},
                     {"type": "Pursuit", "target": "/Dinghy", "circleRadius": 8, "escapeTime": 6}]}]}
 ]})";
 
 struct Pen {
     explicit Pen(const char* scene = kPen) : h(testsupport::gameOptions()) {
-        h.writeContent("templates/shark.json", testsupport::shippedContent("templates/shark.json"));
-        h.writeContent("templates/yacht.json", testsupport::shippedContent("templates/yacht.json"));
+        for (const char* t : {"templates/animal.json", "templates/models/shark.json", "templates/models/crocodile.json",
+                              "templates/models/barracuda.json", "templates/yacht.json"})
+            h.writeContent(t, testsupport::shippedContent(t));
         h.writeContent("scenes/Pen.json", scene);
         loaded = h.loadScene("Pen");
         if (!loaded) return;
@@ -321,7 +360,7 @@ TEST(Pursuit, AHitSendsItFleeingAndItComesBackWhenTheFlightIsOver) {
     EXPECT_LT(pen.bar("DinghyHealth"), health);
 }
 
-// The shipped yacht on a loop, a shark from the shipped template going for it.
+// The shipped yacht on a loop, a shark from the shipped animal template going for it.
 constexpr const char* kAnchorage = R"({"objects": [
   {"name": "Canvas", "children": [{"name": "YachtHealth", "components": [{"type": "Image", "fillAmount": 1}]}]},
   {"name": "GameplaySound"},
@@ -332,7 +371,7 @@ constexpr const char* kAnchorage = R"({"objects": [
    "children": [{"use": "templates/yacht.json", "name": "Yacht",
                  "components": [{"type": "YachtGetAnimalHit", "HealthBar": "/Canvas/YachtHealth#Image", "GameplaySound": "/GameplaySound"}]}]},
   {"name": "Animals", "children": [
-    {"use": "templates/shark.json", "name": "Shark", "position": [-40, 0, -20],
+    {"use": "templates/animal.json", "name": "Shark", "position": [-40, 0, -20],
      "components": [{"type": "PathFollower", "speed": 3},
                     {"type": "Pursuit", "target": "/Carrier/Yacht", "circleRadius": 14}]}]}
 ]})";
@@ -360,7 +399,7 @@ TEST(Pursuit, TheShippedYachtChargesOneStepForAnAnimalThatPassesThroughIt) {
       {"name": "Canvas", "children": [{"name": "YachtHealth", "components": [{"type": "Image", "fillAmount": 1}]}]},
       {"use": "templates/yacht.json", "name": "Yacht",
        "components": [{"type": "YachtGetAnimalHit", "HealthBar": "/Canvas/YachtHealth#Image", "isHealthDown": true}]},
-      {"name": "Animals", "children": [{"use": "templates/shark.json", "name": "Shark", "position": [30, 0, 0],
+      {"name": "Animals", "children": [{"use": "templates/animal.json", "name": "Shark", "position": [30, 0, 0],
         "components": [{"type": "Pursuit", "target": ""}]}]}
     ]})";
     Pen pen(kDock);
