@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "flow/animal_names.h"
 #include "flow/preferences.h"
 #include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
@@ -70,6 +71,7 @@ void LevelHud::describe(host::TypeBuilder<LevelHud>& t) {
     t.field("levelText", &LevelHud::levelText);
     t.field("objectiveText", &LevelHud::objectiveText);
     t.field("objectives", &LevelHud::objectives);
+    t.field("animalNames", &LevelHud::animalNames);
     t.field("animalsLeftText", &LevelHud::animalsLeftText);
     t.field("animalsLeftPrefix", &LevelHud::animalsLeftPrefix);
     t.field("animalGroup", &LevelHud::animalGroup);
@@ -108,7 +110,9 @@ void LevelHud::label(const LevelManager& levels, host::SceneObject* level) {
         text->setText("Level " + std::to_string(n) + " of " + std::to_string(levels.Levels.size()));
     if (host::Text* text = objectiveText.get()) {
         const bool listed = n >= 1 && static_cast<std::size_t>(n) <= objectives.size();
-        text->setText(listed ? objectives[static_cast<std::size_t>(n - 1)] : std::string());
+        text->setText(listed ? withChosenAnimals(objectives[static_cast<std::size_t>(n - 1)], animalNames,
+                                                 runtime().preferences().getInt("AnimalID", 0))
+                             : std::string());
     }
     for (const LevelHudPiece& p : pieces) {
         host::SceneObject* piece = p.piece.get();

@@ -61,6 +61,8 @@ public:
     /// Shows the running level's entry of `objectives` (level N: entry N - 1).
     host::Handle<host::Text> objectiveText;
     std::vector<std::string> objectives;
+    /// What "{animals}" in an objective says, by the menu's animal choice (see animal_names.h).
+    std::vector<std::string> animalNames;
     /// Shows `animalsLeftPrefix` and the number of children of the level's `animalGroup`.
     host::Handle<host::Text> animalsLeftText;
     std::string animalsLeftPrefix = "Animals left: ";

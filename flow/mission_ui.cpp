@@ -3,7 +3,9 @@
 #include <string>
 
 #include "core/panels.h"
+#include "flow/animal_names.h"
 #include "flow/preferences.h"
+#include "host/app/runtime.h"
 #include "host/reflect/type_info.h"
 #include "host/util/log.h"
 
@@ -13,6 +15,7 @@ void MissionUI::describe(host::TypeBuilder<MissionUI>& t) {
     t.field("txtMission", &MissionUI::txtMission);
     t.field("panelMission", &MissionUI::panelMission);
     t.field("missions", &MissionUI::missions);
+    t.field("animalNames", &MissionUI::animalNames);
     t.operation("btnCloseBriefing", &MissionUI::btnCloseBriefing);
     t.operation("btnOpenBriefing", &MissionUI::btnOpenBriefing);
 }
@@ -25,7 +28,9 @@ void MissionUI::onFirstFrame() {
         host::log("MissionUI: no briefing for level " + std::to_string(level));
         return;
     }
-    if (host::Text* text = txtMission.get()) text->setText(missions[static_cast<std::size_t>(level - 1)]);
+    if (host::Text* text = txtMission.get())
+        text->setText(withChosenAnimals(missions[static_cast<std::size_t>(level - 1)], animalNames,
+                                        runtime().preferences().getInt("AnimalID", 0)));
 }
 
 void MissionUI::btnCloseBriefing() { hide(panelMission); }

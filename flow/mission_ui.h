@@ -25,6 +25,8 @@ public:
     host::Handle<host::SceneObject> panelMission;
     /// One briefing per level, in level order: level N uses entry N - 1.
     std::vector<std::string> missions;
+    /// What "{animals}" in a briefing says, by the menu's animal choice (see animal_names.h).
+    std::vector<std::string> animalNames;
 
     void onFirstFrame() override;
     void btnCloseBriefing();
