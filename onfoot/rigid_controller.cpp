@@ -109,7 +109,12 @@ void RigidController::groundedStep(host::RigidBody& body) {
     hit = runtime().physics().raycast(placement.position(), -kUp, rayDistance, host::LayerMask::all());
     if (hit && degreesFromUp(hit->normal) > kSlideLimitDegrees) body.addRelativeForce({0.0f, -kSlidePush, 0.0f});
 
-    const glm::vec3 targetVelocity = placement.rotation() * glm::vec3(h * f, 0.0f, v * f) * speed;
+    // The walk is relative to what is underfoot, so a moving platform carries the player.
+    glm::vec3 targetVelocity = placement.rotation() * glm::vec3(h * f, 0.0f, v * f) * speed;
+    if (const host::RigidBody* floor = hit ? hit->rigidBody.get() : nullptr; floor && floor->isKinematic) {
+        const glm::vec3 carried = floor->pointVelocity(hit->point);
+        targetVelocity += glm::vec3(carried.x, 0.0f, carried.z);
+    }
     const glm::vec3 velocity = body.velocity();
     glm::vec3 change = targetVelocity - velocity;
     change.x = std::clamp(change.x, -maxVelocityChange, maxVelocityChange);

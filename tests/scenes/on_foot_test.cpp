@@ -110,6 +110,21 @@ TEST(OnFootLevels, WalkingAndJumpingThroughTheNamedInputsMoveTheWalker) {
     EXPECT_NEAR(m.at().y, standing, 0.1f) << "back on the planks";
 }
 
+TEST(OnFootLevels, TheMovingPlatformCarriesThePlayerStandingOnIt) {
+    OnFoot m(kPierAtNight);
+    SceneObject* platform = m.rt().find("/Levels/Level 6/Platform");
+    ASSERT_NE(platform, nullptr);
+    m.walker->transform().setPosition(platform->transform().position() + glm::vec3(0.0f, 1.2f, 0.0f));
+    m.h.stepSeconds(0.5);
+    const glm::vec3 from = platform->transform().position();
+    const glm::vec3 offset = m.at() - from;
+    m.h.stepSeconds(2.0);
+    const glm::vec3 moved = platform->transform().position() - from;
+    ASSERT_GT(glm::length(glm::vec2(moved.x, moved.z)), 1.0f) << "the platform is under way";
+    const glm::vec3 slip = m.at() - platform->transform().position() - offset;
+    EXPECT_LT(glm::length(glm::vec2(slip.x, slip.z)), 0.3f) << "the player rides along";
+}
+
 TEST(OnFootLevels, ZoomNarrowsTheWalkersOwnView) {
     OnFoot m;
     const host::Camera* eye = m.rt().find("/Player/Eye")->getComponent<host::Camera>();
