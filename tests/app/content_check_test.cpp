@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -15,6 +14,7 @@
 
 #include "app/content_check.h"
 #include "host/app/command_line.h"
+#include "support/run_game.h"
 
 namespace {
 
@@ -192,26 +192,8 @@ TEST(ContentCheck, EachFaultInASmallMatchGivesItsOneLine) {
     }
 }
 
-struct CheckRun {
-    int status = -1;
-    std::vector<std::string> lines;
-};
-
-CheckRun checkFromCommandLine(const fs::path& content) {
-    const std::string command =
-        std::string(REEFGUARD_BINARY) + " --check-content --content-dir '" + content.string() + "' 2>&1";
-    CheckRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        std::string line = buffer;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        run.lines.push_back(line);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+testsupport::GameRun checkFromCommandLine(const fs::path& content) {
+    return testsupport::runGame({"--check-content", "--content-dir", content.string()});
 }
 
 TEST(ContentCheck, TheOptionAsksForTheCheckAndPlaysNothing) {
@@ -223,7 +205,7 @@ TEST(ContentCheck, TheOptionAsksForTheCheckAndPlaysNothing) {
 }
 
 TEST(ContentCheck, ShippedContentPassesFromTheCommandLine) {
-    const CheckRun run = checkFromCommandLine(REEFGUARD_SOURCE_CONTENT_DIR);
+    const testsupport::GameRun run = checkFromCommandLine(REEFGUARD_SOURCE_CONTENT_DIR);
     ASSERT_EQ(run.lines.size(), 1u) << ::testing::PrintToString(run.lines);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(
@@ -234,7 +216,7 @@ TEST(ContentCheck, ShippedContentPassesFromTheCommandLine) {
 TEST(ContentCheck, AProblemFromTheCommandLineIsOneLineAndStatusOne) {
     Fixture broken;
     ASSERT_TRUE(broken.edit("scenes/Menu.json", R"("call": "btn_back")", R"("call": "btnBack")"));
-    const CheckRun run = checkFromCommandLine(broken.dir());
+    const testsupport::GameRun run = checkFromCommandLine(broken.dir());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(
         run.lines,

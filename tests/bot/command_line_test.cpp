@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/app/command_line.h"
 #include "support/game_harness.h"
+#include "support/run_game.h"
 
 namespace {
 
@@ -37,28 +37,8 @@ TEST(AutoplayOptions, StartTheBotTheIdlePlayerOrTheBalanceRun) {
     }
 }
 
-struct GameRun {
-    int status = -1;
-    std::vector<std::string> lines;
-};
-
-// Runs the built game with `args`; what it printed, standard error included.
-GameRun runGame(const std::vector<std::string>& args) {
-    std::string command = REEFGUARD_BINARY;
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " 2>&1";
-    GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        std::string line = buffer;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        run.lines.push_back(line);
-    }
-    run.status = pclose(pipe);
-    return run;
-}
+using testsupport::GameRun;
+using testsupport::runGame;
 
 // The first line at or after `from` that starts with `prefix`; the end when none does.
 std::size_t lineFrom(const GameRun& run, std::size_t from, const std::string& prefix) {
