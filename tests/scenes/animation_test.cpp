@@ -72,4 +72,27 @@ TEST(Animation, TheSteeringHandleLeansOnItsControlsCalls) {
     EXPECT_EQ(handle->transform().localRotation(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) << "upright again";
 }
 
+// Every species at sea swims with a wag of its tail, whichever is chosen in the menu.
+TEST(Animation, TheChosenSpeciesSwimsWithAWagOfItsTail) {
+    for (const auto& [animalId, model] : {std::pair{1, "Shark"}, std::pair{2, "Crocodile"}, std::pair{3, "Barracuda"}}) {
+        SCOPED_TRACE(model);
+        testsupport::ShippedMatch m;
+        m.rt().preferences().setInt("AnimalID", animalId);
+        m.start(1);
+        SceneObject* animal = m.rt().find("/Levels/Level 1/Animals")->child(0);
+        ASSERT_NE(animal, nullptr);
+        SceneObject* tail = animal->findPath(std::string(model) + "/Tail");
+        ASSERT_TRUE(tail && tail->activeInHierarchy());
+        float least = 1.0f, most = -1.0f;
+        for (int frame = 0; frame < 90; ++frame) {
+            m.h.step();
+            // Where the tail points, sideways: the wag swings it from one flank to the other.
+            const float side = (tail->transform().localRotation() * glm::vec3(0.0f, 1.0f, 0.0f)).x;
+            least = std::min(least, side);
+            most = std::max(most, side);
+        }
+        EXPECT_GT(most - least, 0.25f);
+    }
+}
+
 }  // namespace
