@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/physics/detail/bullet_math.h"
+#include "host/physics/detail/character_sweeper.h"
 #include "host/physics/detail/world_impl.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/services.h"
@@ -18,6 +19,11 @@ struct CharacterState {
     bool grounded = false;
     glm::vec3 velocity{0.0f};
     bool warnedDisplacement = false;
+    // Where the last move left the capsule, and the world's layout then: while both hold and
+    // nothing that moves comes near, nothing can have come into the capsule.
+    bool committed = false;
+    glm::vec3 committedCentre{0.0f};
+    std::uint64_t committedLayout = 0;
 };
 
 }  // namespace detail
@@ -73,10 +79,10 @@ public:
 
     Mover(PhysicsWorld::Impl& world, detail::ColliderBody& self, const CharacterController& cc,
           const btCapsuleShape& capsule)
-        : m_world(world), m_object(*self.object), m_capsule(capsule) {
-        m_filter.mask = world.layers.row(self.layer);
-        m_filter.ignore = self.object.get();
-        m_filter.ignoreTree = &cc.object();
+        : m_world(world),
+          m_object(*self.object),
+          m_filter(filterFor(world, self, cc)),
+          m_sweeper(*world.world, capsule, m_filter, world.sweepCandidates) {
         m_radius = capsule.getRadius();
         m_halfHeight = capsule.getHalfHeight() + m_radius;
         m_skin = std::clamp(detail::isFinite(cc.skinWidth) ? cc.skinWidth : 0.02f, 0.001f, 0.5f * m_radius);
@@ -86,8 +92,17 @@ public:
         m_cosLimit = std::cos(glm::radians(limit));
     }
 
-    Result move(glm::vec3 start, glm::vec3 displacement, bool wasGrounded) const {
-        glm::vec3 pos = depenetrate(start);
+    /// `mayOverlap`: something may have come into the capsule since the last move.
+    Result move(glm::vec3 start, glm::vec3 displacement, bool wasGrounded, bool mayOverlap) {
+        // One gathering of the solids near covers every sweep of the move.
+        const float near = glm::length(glm::vec2(displacement.x, displacement.z)) + std::abs(displacement.y) +
+                            2.0f * m_stepOffset + 4.0f * m_skin + 0.05f;
+        m_sweeper.gather(start, near);
+        glm::vec3 pos = start;
+        if (mayOverlap || m_sweeper.movingSolidNear(start)) {
+            pos = depenetrate(start);
+            if (!detail::sameBits(pos, start)) m_sweeper.gather(pos, near);
+        }
         const float feet = pos.y - m_halfHeight;
 
         // Lateral: collide and slide; when blocked on the ground, try it a step higher.
@@ -148,27 +163,22 @@ public:
     }
 
 private:
-    struct Hit {
-        float fraction = 1.0f;
-        glm::vec3 normal{0.0f};
-        glm::vec3 point{0.0f};
-    };
+    using Hit = detail::SweepContact;
 
     [[nodiscard]] bool walkable(glm::vec3 n) const { return n.y >= m_cosLimit - 1.0e-4f; }
 
-    [[nodiscard]] std::optional<Hit> sweep(glm::vec3 from, glm::vec3 delta) const {
+    static detail::QueryFilter filterFor(const PhysicsWorld::Impl& world, const detail::ColliderBody& self,
+                                         const CharacterController& cc) {
+        detail::QueryFilter f;
+        f.mask = world.layers.row(self.layer);
+        f.ignore = self.object.get();
+        f.ignoreTree = &cc.object();
+        return f;
+    }
+
+    [[nodiscard]] std::optional<Hit> sweep(glm::vec3 from, glm::vec3 delta) {
         if (glm::length(delta) < 1.0e-6f) return {};
-        const btVector3 a = toBt(from);
-        const btVector3 b = toBt(from + delta);
-        detail::ClosestSweep cb(a, b, m_filter);
-        cb.skipGlancing = true;
-        m_world.world->convexSweepTest(&m_capsule, btTransform(btQuaternion::getIdentity(), a),
-                                       btTransform(btQuaternion::getIdentity(), b), cb, 0.0f);
-        if (!cb.hasHit()) return {};
-        glm::vec3 n = toGlm(cb.m_hitNormalWorld);
-        const float length = glm::length(n);
-        if (!(length > 1.0e-6f)) return {};
-        return Hit{cb.m_closestHitFraction, n / length, toGlm(cb.m_hitPointWorld)};
+        return m_sweeper.sweep(from, delta);
     }
 
     /// How far along `dir` a move of `length` may go before it hits, keeping the skin. A
@@ -178,7 +188,7 @@ private:
     }
 
     /// The distance a straight move of `delta` can make.
-    [[nodiscard]] float travel(glm::vec3 from, glm::vec3 delta) const {
+    [[nodiscard]] float travel(glm::vec3 from, glm::vec3 delta) {
         const float length = glm::length(delta);
         if (length < 1.0e-6f) return 0.0f;
         const auto hit = sweep(from, delta);
@@ -197,7 +207,7 @@ private:
         return pos;
     }
 
-    [[nodiscard]] glm::vec3 slide(glm::vec3 pos, glm::vec3 motion, float feet) const {
+    [[nodiscard]] glm::vec3 slide(glm::vec3 pos, glm::vec3 motion, float feet) {
         const glm::vec3 intended = motion;
         glm::vec3 lastPlane(0.0f);
         bool havePlane = false;
@@ -252,8 +262,8 @@ private:
 
     PhysicsWorld::Impl& m_world;
     btCollisionObject& m_object;
-    const btCapsuleShape& m_capsule;
     detail::QueryFilter m_filter;
+    detail::CharacterSweeper m_sweeper;
     float m_radius = 0.5f;
     float m_halfHeight = 1.0f;
     float m_skin = 0.02f;
@@ -291,7 +301,10 @@ bool CharacterController::move(glm::vec3 displacement) {
     if (!detail::isFinite(start)) return s.grounded;
 
     const auto& capsule = static_cast<const btCapsuleShape&>(*self.shape->shape);
-    const Mover::Result r = Mover(world, self, *this, capsule).move(start, displacement, s.grounded);
+    const bool mayOverlap =
+        !s.committed || !detail::sameBits(start, s.committedCentre) || s.committedLayout != world.layoutRevision;
+    Mover mover(world, self, *this, capsule);
+    const Mover::Result r = mover.move(start, displacement, s.grounded, mayOverlap);
     const glm::vec3 moved = r.position - start;
     transform.setPosition(transform.position() + moved);
 
@@ -300,6 +313,10 @@ bool CharacterController::move(glm::vec3 displacement) {
     self.worldMatrix = transform.worldMatrix();
     self.seenWorld = self.worldMatrix;
     self.seenCenter = center;
+    s.committed = true;
+    // As the next move will work it out from the transform, bit for bit.
+    s.committedCentre = glm::vec3(self.worldMatrix * glm::vec4(center, 1.0f));
+    s.committedLayout = world.layoutRevision;
 
     const float dt = services().clock().deltaTime();
     s.velocity = dt > 0.0f ? moved / dt : glm::vec3(0.0f);

@@ -30,6 +30,35 @@ bool isWithin(const SceneObject* o, const SceneObject* root) {
     return false;
 }
 
+bool isFixedSolid(const btCollisionObject* o) {
+    const ObjectInfo* info = infoOf(o);
+    return info && info->collider && info->collider->role == Role::Static && !info->collider->movedByGame;
+}
+
+namespace {
+
+bool isCharacter(const btCollisionObject* o) {
+    const ObjectInfo* info = infoOf(o);
+    return info && info->collider && info->collider->role == Role::Character;
+}
+
+}  // namespace
+
+void nearPhase(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if ((isCharacter(o0) && isFixedSolid(o1)) || (isCharacter(o1) && isFixedSolid(o0))) {
+        // A trigger switched to solid in place may still hold the manifold of its trigger days.
+        if (pair.m_algorithm) {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 bool QueryFilter::accepts(const btBroadphaseProxy* proxy) const {
     if (!(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask)) return false;
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);

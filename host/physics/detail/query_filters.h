@@ -26,6 +26,13 @@ const SceneObject* sceneObjectOf(const btCollisionObject* o);
 /// Whether `o` is `root` or lies below it.
 bool isWithin(const SceneObject* o, const SceneObject* root);
 
+/// A static solid the game has never moved: it cannot have come to anything since it was placed.
+[[nodiscard]] bool isFixedSolid(const btCollisionObject* o);
+
+/// Bullet's near phase, less characters against fixed solids: a move keeps a skin clear of
+/// those, so the pair never touches (no moment), yet it would cost a manifold every step.
+void nearPhase(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
 /// What a query may strike. The mask is one-way: the struck object's own mask does not
 /// matter (Bullet's default test is two-way).
 struct QueryFilter {

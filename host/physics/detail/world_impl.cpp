@@ -40,6 +40,7 @@ PhysicsWorld::Impl::Impl(Services& s, const LayerTable& layerNames) : services(s
     layers.loadIgnoreList(s.contentDir() / "config" / "layers.json", layerNames);
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher->setNearCallback(&detail::nearPhase);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());

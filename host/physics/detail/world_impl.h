@@ -8,7 +8,9 @@
 //
 // world_impl.cpp holds the world's life, registration and the step; world_sync.cpp the
 // colliders' sync, world_bodies.cpp the rigid bodies, world_queries.cpp the queries and
-// lookups; contact_tracker.cpp reports contacts and triggers after each step.
+// lookups; contact_tracker.cpp reports contacts and triggers after each step. Character moves
+// sweep through character_sweeper.cpp; capsule_sweep.cpp works out sweeps and rays against
+// simple shapes directly, and ray_cast.cpp walks the broadphase for the world's rays.
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,7 @@
 #include <glm/glm.hpp>
 
 #include "host/physics/collider.h"
+#include "host/physics/detail/character_sweeper.h"
 #include "host/physics/detail/contact_tracker.h"
 #include "host/physics/detail/layer_matrix.h"
 #include "host/physics/detail/query_filters.h"
@@ -92,6 +95,12 @@ struct PhysicsWorld::Impl {
     std::vector<detail::ColliderBody*> colliders;  // registration order: Bullet sees them in it
     std::vector<detail::BodyState*> bodies;
     std::unordered_map<const SceneObject*, detail::BodyState*> bodyOnObject;
+
+    /// Bumped whenever a collider is placed, made, switched or moved to another layer: a
+    /// character that has not moved since needs no overlap test against what is fixed.
+    std::uint64_t layoutRevision = 0;
+    /// Reused by character moves for the solids they gather.
+    std::vector<detail::SweepCandidate> sweepCandidates;
 
     double accumulator = 0.0;
     std::uint64_t steps = 0;

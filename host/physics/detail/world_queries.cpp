@@ -7,6 +7,7 @@
 
 #include "host/physics/character_controller.h"
 #include "host/physics/detail/bullet_math.h"
+#include "host/physics/detail/ray_cast.h"
 #include "host/physics/rigid_body.h"
 #include "host/scene/scene_object.h"
 
@@ -47,7 +48,7 @@ std::optional<RayHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec3 di
     const btVector3 from = toBt(origin);
     const btVector3 to = toBt(origin + direction / length * distance);
     detail::ClosestRay ray(from, to, f);
-    world->rayTest(from, to, ray);
+    detail::closestRay(*world, from, to, ray);
     if (!ray.hasHit()) return {};
     ColliderBody* c = colliderOf(ray.m_collisionObject, ray.childIndex);
     if (!c) return {};

@@ -118,6 +118,7 @@ void PhysicsWorld::Impl::changeRole(ColliderBody& c, Role role, BodyState* owner
             else flags |= c.movedByGame ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
             c.object->setCollisionFlags(flags);
             c.object->forceActivationState(DISABLE_DEACTIVATION);
+            ++layoutRevision;
             // The pair filter reads the owner and the moving flag: let it look again.
             if (filterChanged) world->refreshBroadphaseProxy(c.object.get());
         } else {
@@ -210,6 +211,7 @@ void PhysicsWorld::Impl::createObject(ColliderBody& c) {
     // Moving objects and triggers must stay awake or sleeping bodies never notice them.
     o->forceActivationState(DISABLE_DEACTIVATION);
     c.object = std::move(o);
+    ++layoutRevision;
     c.seenWorld = c.worldMatrix;
     c.seenCenter = c.self->center;
     c.needsPlacement = false;
@@ -259,6 +261,7 @@ void PhysicsWorld::Impl::placeStandalone(ColliderBody& c) {
     }
     c.object->setWorldTransform(pose);
     world->updateSingleAabb(c.object.get());
+    ++layoutRevision;
 }
 
 void PhysicsWorld::Impl::refreshLayer(btCollisionObject& o, int layer) {
@@ -266,6 +269,7 @@ void PhysicsWorld::Impl::refreshLayer(btCollisionObject& o, int layer) {
     if (!proxy) return;
     proxy->m_collisionFilterGroup = detail::groupOf(layer);
     proxy->m_collisionFilterMask = maskOfLayer(layer);
+    ++layoutRevision;
     // A new proxy: pairs the old layer allowed must not survive.
     world->refreshBroadphaseProxy(&o);
 }

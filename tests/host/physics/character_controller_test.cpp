@@ -198,6 +198,39 @@ TEST(Character, PushesOutOfWhatItWasPlacedIn) {
         << "nothing of the crate is left inside";
 }
 
+// A character that has not moved skips its overlap test against what is fixed: whatever
+// can come into it while it stands must still push it out on its next move.
+struct IntruderCase {
+    const char* name;
+    bool kinematicBody;  // else a static collider the game moves
+};
+
+class CharacterIntruders : public ::testing::TestWithParam<IntruderCase> {};
+
+TEST_P(CharacterIntruders, PushOutWhatCameIntoItWhileItStood) {
+    Walk w;
+    BoxCollider& crate = box(w.h, "Crate", glm::vec3(5.0f, 0.5f, 0.0f), glm::vec3(1.0f));
+    if (GetParam().kinematicBody) crate.object().addComponent<RigidBody>([](RigidBody& b) { b.isKinematic = true; });
+    for (int i = 0; i < 3; ++i) {
+        w.cc->move(glm::vec3(0.0f, -0.01f, 0.0f));
+        stepPhysics(w.h, 1);
+    }
+    const glm::vec3 stood = w.at();
+    w.cc->move(glm::vec3(0.0f, -0.01f, 0.0f));
+    ASSERT_EQ(w.at(), stood) << "standing still on the floor";
+
+    crate.object().transform().setPosition(glm::vec3(0.6f, 0.5f, 0.0f));  // 0.4 m into the capsule
+    stepPhysics(w.h, 1);
+    w.cc->move(glm::vec3(0.0f, -0.01f, 0.0f));
+    EXPECT_LT(w.at().x, 0.1f - 0.5f + 0.01f) << "out by the overlap";
+    EXPECT_GT(w.at().x, -0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Character, CharacterIntruders,
+                         ::testing::Values(IntruderCase{"StaticMovedByTheGame", false},
+                                           IntruderCase{"KinematicBody", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Character, VelocityIsTheMoveMadeOverTheFrameDelta) {
     Walk w;
     w.h.step();
