@@ -1,8 +1,17 @@
-// The cost of drawing a busy level: 300 shark-like models (four parts and a health bar
-// each) over the sea, on SDL's offscreen driver.
+// The cost of drawing, on SDL's offscreen driver: a busy level of 300 shark-like models
+// (four parts and a health bar each) over the sea, and the game's own GamePlay scene played
+// by the bot. For GamePlay, "CPU" is the renderer's own thread per frame (finding what to
+// draw and issuing it; the driver's threads rasterise) and "Time" the whole present,
+// waiting for the previous frame included; the simulation's frames are not counted.
+
+#include <filesystem>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
+#include "app/registration.h"
+#include "bot/autoplay.h"
+#include "host/app/runtime.h"
 #include "host/app/sdl_presenter.h"
 #include "host/render/camera.h"
 #include "host/render/mesh_renderer.h"
@@ -11,6 +20,7 @@
 #include "host/testing/harness.h"
 #include "host/ui/image.h"
 #include "host/ui/rect_transform.h"
+#include "host/web/url_opener.h"
 
 namespace {
 
@@ -73,6 +83,49 @@ void BM_FrameWith300Sharks(benchmark::State& state) {
     state.counters["drawCalls"] = presenter->renderer().drawCalls();
 }
 BENCHMARK(BM_FrameWith300Sharks)->Unit(benchmark::kMillisecond);
+
+// A fixed stretch of the first level, the same frames in every run: the bot closes the
+// briefing at once and then steers, aims and shoots.
+void BM_GamePlayFrame(benchmark::State& state) {
+    host::PresenterOptions view;
+    view.offscreen = true;
+    auto presenter = host::SdlPresenter::create(view);
+    if (!presenter) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    host::SdlPresenter& drawing = *presenter;
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "reefguard-render-bench";
+    std::filesystem::remove_all(data);
+    host::RuntimeConfig config;
+    config.dataDir = data;
+    config.contentDir = REEFGUARD_CONTENT_DIR;
+    config.registerTypes = app::registerGameTypes;
+    config.logToStderr = false;
+    config.logToFile = false;
+    config.urlOpener = std::make_unique<host::RecordingUrlOpener>();
+    host::Runtime runtime(std::move(config));
+    runtime.scenes().load("GamePlay");
+    bot::Autoplay player{bot::AutoplayOptions{}};
+    const auto simulate = [&] {
+        player.beforeFrame(runtime);
+        runtime.frame(1.0f / 60.0f);
+    };
+    for (int i = 0; i < 120; ++i) {
+        simulate();
+        drawing.present(runtime);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        simulate();
+        state.ResumeTiming();
+        drawing.present(runtime);
+    }
+    state.counters["drawCalls"] = drawing.renderer().drawCalls();
+    player.stop(runtime);
+    runtime.shutdown();
+}
+BENCHMARK(BM_GamePlayFrame)->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(3);
 
 }  // namespace
 

@@ -141,6 +141,7 @@ void Runtime::bringAlive(Component& c) {
     c.m_created = true;
     c.m_orderIndex = m_order.size();
     m_order.push_back(&c);
+    m_drawLists.componentCreated(c);
     m_awaitingFirstFrame.push_back(c.handle());
     c.onCreate();
     if (c.isActiveAndEnabled() && !c.m_notifiedEnabled) {
@@ -257,6 +258,7 @@ void Runtime::keepAcrossLoads(SceneObject& object) {
     Scene& kept = m_scenes->keptObjects();
     if (root.scene() == &kept || !root.scene()) return;
     kept.adopt(root.scene()->release(root));
+    m_drawLists.treeChanged();
 }
 
 // ---- lookups ----

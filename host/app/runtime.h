@@ -38,6 +38,7 @@
 #include "host/input/input.h"
 #include "host/physics/physics_world.h"
 #include "host/prefs/preference_store.h"
+#include "host/render/draw_lists.h"
 #include "host/reflect/type_info.h"
 #include "host/reflect/value.h"
 #include "host/scene/scene.h"
@@ -111,6 +112,7 @@ public:
     WebFetch& web() override { return *m_web; }
     PreferenceStore& preferences() override { return *m_preferences; }
     UrlOpener& urlOpener() override { return *m_urlOpener; }
+    DrawLists& drawLists() override { return m_drawLists; }
     const LayerTable& layers() const override { return m_layers; }
     const std::filesystem::path& contentDir() const override { return m_contentDir; }
     const std::filesystem::path& dataDir() const override { return m_dataDir; }
@@ -160,6 +162,7 @@ private:
     void bringAlive(Component& component) override;
     void bringAlive(SceneObject& root) override;
     void activationChanged(SceneObject& object, bool nowActive) override;
+    void hierarchyChanged() override { m_drawLists.treeChanged(); }
     void componentDestroyed(Component& component) override;
     void retire(SceneObject& root) override;
 
@@ -207,6 +210,7 @@ private:
     std::unique_ptr<AudioOutput> m_audioOutput;
     std::unique_ptr<SceneManager> m_scenes;  // last: scenes end before the services they use
 
+    DrawLists m_drawLists;
     std::vector<Component*> m_order;              // live components in creation order (null: gone)
     std::vector<Handle<Component>> m_awaitingFirstFrame;
     std::vector<Handle<SceneObject>> m_removeAtEndOfFrame;

@@ -1,6 +1,8 @@
 #include "host/render/renderer.h"
 
 #include <algorithm>
+#include <cassert>
+#include <utility>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -8,6 +10,8 @@
 
 #include "host/render/camera.h"
 #include "host/render/detail/shaders.h"
+#include "host/render/detail/stream_buffer.h"
+#include "host/render/draw_lists.h"
 #include "host/render/meshes.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/services.h"
@@ -19,6 +23,8 @@ using namespace detail;  // the look and the shader programs
 
 namespace {
 constexpr int kWaterCells = 160;
+// Long enough for any frame a software driver draws; past it the frame goes ahead unpaced.
+constexpr GLuint64 kFrameWaitNanoseconds = 5'000'000'000;
 }  // namespace
 
 Renderer::Renderer(std::filesystem::path fontFile) {
@@ -28,7 +34,7 @@ Renderer::Renderer(std::filesystem::path fontFile) {
     m_particleProgram = program(kParticleVertex, kParticleFragment, true);
     m_quadProgram = program(kQuadVertex, kQuadFragment);
     glGenVertexArrays(1, &m_emptyVao);
-    glGenBuffers(1, &m_instanceBuffer);
+    m_instanceStream = std::make_unique<StreamBuffer>();
 
     // The water grid.
     const MeshData grid = buildGrid(kWaterCells);
@@ -52,11 +58,9 @@ Renderer::Renderer(std::filesystem::path fontFile) {
     glBufferData(GL_ARRAY_BUFFER, sizeof centred, centred, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glGenBuffers(1, &m_particleBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, m_particleBuffer);
+    m_particleStream = std::make_unique<StreamBuffer>();
     for (int i = 0; i < 2; ++i) {
         glEnableVertexAttribArray(1 + i);
-        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(i * 4 * sizeof(float)));
         glVertexAttribDivisor(1 + i, 1);
     }
     glGenVertexArrays(1, &m_quadVao);
@@ -79,6 +83,8 @@ Renderer::Renderer(std::filesystem::path fontFile) {
 }
 
 Renderer::~Renderer() {
+    for (void* fence : m_framesInFlight)
+        if (fence) glDeleteSync(static_cast<GLsync>(fence));
     for (auto& [key, mesh] : m_meshes) {
         glDeleteVertexArrays(1, &mesh.vao);
         glDeleteBuffers(1, &mesh.vbo);
@@ -138,8 +144,10 @@ Renderer::View Renderer::viewOf(Services& services, float aspect) const {
 void Renderer::render(Services& services, int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
+    waitForFrameBeforeLast();
     ensureTarget(width, height);
     releaseDroppedPictures();
+    services.drawLists().refresh(services);
     m_screenWidth = width;
     m_screenHeight = height;
     m_time = static_cast<float>(services.clock().gameTime());
@@ -158,6 +166,18 @@ void Renderer::render(Services& services, int width, int height) {
     drawWidgets(services, view);
     drawGuiList(services);
     glBindVertexArray(0);
+    m_framesInFlight[m_oldestFrame] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    m_oldestFrame = (m_oldestFrame + 1) % m_framesInFlight.size();
+    glFlush();  // the driver starts on this frame while the run goes on with the next
+}
+
+void Renderer::waitForFrameBeforeLast() {
+    void*& oldest = m_framesInFlight[m_oldestFrame];
+    if (!oldest) return;
+    const GLsync fence = static_cast<GLsync>(std::exchange(oldest, nullptr));
+    [[maybe_unused]] const GLenum waited = glClientWaitSync(fence, 0, kFrameWaitNanoseconds);
+    assert(waited != GL_WAIT_FAILED);
+    glDeleteSync(fence);
 }
 
 void Renderer::drawSky(const View& view) {

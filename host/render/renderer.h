@@ -5,14 +5,19 @@
 // be read back (screenshots, tests) with or without a window.
 //
 // renderer.cpp holds the frame, the target and the camera; each pass lives in detail/
-// (mesh_batches, water_pass, particle_pass, widget_pass, text_pass, textures, shaders).
+// (mesh_batches, water_pass, particle_pass, widget_pass, text_pass, textures, shaders). The
+// passes read the run's draw lists (draw_lists.h), never the whole tree, and stream into
+// buffers that keep their size. At most two frames are in flight: a frame waits until the
+// one two before it is drawn, so a driver that does not pace itself never queues more.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -24,6 +29,9 @@
 
 namespace host {
 
+namespace detail {
+class StreamBuffer;
+}
 class ParticleEmitter;
 class SceneObject;
 class Services;
@@ -55,8 +63,24 @@ private:
         glm::vec3 normal0, normal1, normal2;
         glm::vec4 color;
     };
-    // A batch: everything drawn with one mesh, shading and texture.
+    // A batch: everything drawn with one mesh, shading and texture. Batches stay once seen,
+    // so their instance lists keep their room from frame to frame.
     using BatchKey = std::tuple<std::string, bool, std::string>;
+    using BatchLookup = std::tuple<std::string_view, bool, std::string_view>;
+    // Finds a batch by views of a renderer's fields, with no copies of its strings.
+    struct BatchOrder {
+        using is_transparent = void;
+        static BatchLookup view(const BatchKey& k) { return {std::get<0>(k), std::get<1>(k), std::get<2>(k)}; }
+        static BatchLookup view(const BatchLookup& k) { return k; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return view(a) < view(b);
+        }
+    };
+    struct Batch {
+        std::vector<Instance> instances;
+        std::size_t first = 0;  // where this frame's instances start in the stream
+    };
     struct Particle {
         glm::vec3 position, velocity;
         float age, lifetime, size;
@@ -74,6 +98,9 @@ private:
 
     void ensureTarget(int width, int height);
     Mesh& meshFor(const std::string& shape, bool smooth);
+    /// Points the bound mesh's per-instance attributes at the stream from instance `first` on.
+    void pointInstances(std::size_t first);
+    void waitForFrameBeforeLast();
     unsigned textureFor(Services& services, const std::string& path);
     /// A file texture by its path, or a picture in memory (uploaded once, freed when the
     /// last holder lets it go).
@@ -88,7 +115,6 @@ private:
     void updateParticles(Services& services);
     void drawParticles(const View& view);
     void drawWidgets(Services& services, const View& view);
-    void drawWidgetTree(Services& services, SceneObject& object);
     void drawWidget(Services& services, SceneObject& object, float x, float y, float w, float h);
     void drawGuiList(Services& services);
     void drawQuad(float x, float y, float w, float h, glm::vec4 color, unsigned texture = 0, int fillMethod = 0,
@@ -99,8 +125,13 @@ private:
                     bool wrap);
 
     unsigned m_meshProgram = 0, m_skyProgram = 0, m_waterProgram = 0, m_particleProgram = 0, m_quadProgram = 0;
-    unsigned m_instanceBuffer = 0, m_particleVao = 0, m_particleBuffer = 0, m_quadVao = 0, m_quadBuffer = 0,
-             m_emptyVao = 0;
+    unsigned m_particleVao = 0, m_quadVao = 0, m_quadBuffer = 0, m_emptyVao = 0;
+    std::unique_ptr<detail::StreamBuffer> m_instanceStream, m_particleStream;
+    std::map<BatchKey, Batch, BatchOrder> m_batches;
+    std::vector<Instance> m_instances;  // this frame's batches one after another
+    std::vector<float> m_particleData;
+    std::array<void*, 2> m_framesInFlight{};  // fences after the last two frames' commands
+    std::size_t m_oldestFrame = 0;
     Mesh m_grid;
     std::map<std::pair<std::string, bool>, Mesh> m_meshes;
     std::map<std::string, unsigned> m_textures;  // 0: could not be loaded (logged once)

@@ -77,6 +77,7 @@ void SceneObject::setParent(SceneObject* parent) {
     } else if (m_services.activeScene()) {
         m_services.activeScene()->adopt(std::move(self));
     }
+    m_services.hierarchyChanged();
     if (m_live) refreshActivation(wasActive);
 }
 

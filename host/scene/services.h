@@ -18,6 +18,7 @@ namespace host {
 class AudioSystem;
 class Clock;
 class Component;
+class DrawLists;
 class Gui;
 class Input;
 class LayerTable;
@@ -49,6 +50,8 @@ public:
     virtual WebFetch& web() = 0;
     virtual PreferenceStore& preferences() = 0;
     virtual UrlOpener& urlOpener() = 0;
+    /// What the renderer may draw, kept as components come alive (host/render/draw_lists.h).
+    virtual DrawLists& drawLists() = 0;
     virtual const LayerTable& layers() const = 0;
     /// Scenes, templates and configuration (content/).
     virtual const std::filesystem::path& contentDir() const = 0;
@@ -90,6 +93,8 @@ private:
     /// The same for every component of a tree that joins a running scene.
     virtual void bringAlive(SceneObject& root) = 0;
     virtual void activationChanged(SceneObject& object, bool nowActive) = 0;
+    /// An object moved to another parent or scene.
+    virtual void hierarchyChanged() = 0;
     virtual void componentDestroyed(Component& component) = 0;
     /// Ends a whole tree now (scene unload): onDisabled, then destruction.
     virtual void retire(SceneObject& root) = 0;

@@ -10,6 +10,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "host/render/detail/shaders.h"
+#include "host/render/detail/stream_buffer.h"
+#include "host/render/draw_lists.h"
 #include "host/render/particle_emitter.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/services.h"
@@ -32,38 +34,41 @@ void Renderer::updateParticles(Services& services) {
 
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     for (auto& [emitter, state] : m_emitters) state.seen = false;
-    services.forEachObject([&](SceneObject& o) {
-        for (ParticleEmitter* e : o.getComponents<ParticleEmitter>()) {
-            EmitterState& state = m_emitters[e];
-            state.seen = true;
-            int count = e->takeBurst();
-            if (e->isEmitting() && o.activeInHierarchy() && e->enabled()) {
-                state.carry += std::max(e->rate, 0.0f) * dt;
-                count += static_cast<int>(state.carry);
-                state.carry -= std::floor(state.carry);
-            }
-            count = std::min(count, 2000);
-            const glm::vec3 origin = o.transform().position();
-            const glm::vec3 up = o.transform().up();
-            for (int i = 0; i < count; ++i) {
-                const glm::vec3 spread{unit(m_random), unit(m_random), unit(m_random)};
-                const glm::vec3 dir = glm::normalize(up + spread * 0.6f + glm::vec3(0, 0.001f, 0));
-                m_particles.push_back({origin, dir * e->speed * (0.6f + 0.4f * std::abs(unit(m_random))),
-                                       0.0f, std::max(e->lifetime, 0.01f), e->size, e->color, e->gravity});
-            }
+    // Every listed emitter hands over its burst, on or off: a burst asked for is never kept
+    // for later.
+    for (const Handle<ParticleEmitter>& h : services.drawLists().emitters().entries()) {
+        ParticleEmitter* e = h.get();
+        if (!e) continue;
+        SceneObject& o = e->object();
+        EmitterState& state = m_emitters[e];
+        state.seen = true;
+        int count = e->takeBurst();
+        if (e->isEmitting() && o.activeInHierarchy() && e->enabled()) {
+            state.carry += std::max(e->rate, 0.0f) * dt;
+            count += static_cast<int>(state.carry);
+            state.carry -= std::floor(state.carry);
         }
-    });
+        count = std::min(count, 2000);
+        if (count <= 0) continue;
+        const glm::vec3 origin = o.transform().position();
+        const glm::vec3 up = o.transform().up();
+        for (int i = 0; i < count; ++i) {
+            const glm::vec3 spread{unit(m_random), unit(m_random), unit(m_random)};
+            const glm::vec3 dir = glm::normalize(up + spread * 0.6f + glm::vec3(0, 0.001f, 0));
+            m_particles.push_back({origin, dir * e->speed * (0.6f + 0.4f * std::abs(unit(m_random))), 0.0f,
+                                   std::max(e->lifetime, 0.01f), e->size, e->color, e->gravity});
+        }
+    }
     std::erase_if(m_emitters, [](const auto& entry) { return !entry.second.seen; });
 }
 
 void Renderer::drawParticles(const View& view) {
     if (m_particles.empty()) return;
-    std::vector<float> data;
-    data.reserve(m_particles.size() * 8);
+    m_particleData.clear();
     for (const Particle& p : m_particles) {
         const float life = p.age / p.lifetime;
-        data.insert(data.end(), {p.position.x, p.position.y, p.position.z, p.size * (0.6f + 0.8f * life),
-                                 p.color.r, p.color.g, p.color.b, p.color.a * (1.0f - life)});
+        m_particleData.insert(m_particleData.end(), {p.position.x, p.position.y, p.position.z, p.size * (0.6f + 0.8f * life),
+                                                     p.color.r, p.color.g, p.color.b, p.color.a * (1.0f - life)});
     }
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -75,9 +80,10 @@ void Renderer::drawParticles(const View& view) {
     const glm::mat4 toWorld = glm::inverse(view.view);
     glUniform3fv(at(m_particleProgram, "uRight"), 1, glm::value_ptr(glm::vec3(toWorld[0])));
     glUniform3fv(at(m_particleProgram, "uUp"), 1, glm::value_ptr(glm::vec3(toWorld[1])));
-    glBindBuffer(GL_ARRAY_BUFFER, m_particleBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+    m_particleStream->upload(m_particleData.data(), m_particleData.size() * sizeof(float));
     glBindVertexArray(m_particleVao);
+    for (int i = 0; i < 2; ++i)  // position and size, then colour, from this frame's buffer
+        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(i * 4 * sizeof(float)));
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m_particles.size()));
     ++m_drawCalls;
     glDepthMask(GL_TRUE);

@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "host/render/detail/shaders.h"
+#include "host/render/draw_lists.h"
 #include "host/render/water_surface.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/services.h"
@@ -20,10 +21,11 @@ using detail::setLook;
 
 void Renderer::drawWater(Services& services, const View& view) {
     std::vector<const WaterSurface*> surfaces;
-    services.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        if (const auto* w = o.getComponent<WaterSurface>(); w && w->enabled()) surfaces.push_back(w);
-    });
+    for (const Handle<WaterSurface>& h : services.drawLists().waterSurfaces().entries())
+        // Only an object's first surface counts, whether or not it is on.
+        if (const WaterSurface* w = h.get(); w && w->enabled() && w->object().activeInHierarchy() &&
+                                             w->object().getComponent<WaterSurface>() == w)
+            surfaces.push_back(w);
     if (surfaces.empty()) return;
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);

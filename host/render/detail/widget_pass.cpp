@@ -11,6 +11,7 @@
 
 #include "host/input/virtual_stick.h"
 #include "host/render/detail/shaders.h"
+#include "host/render/draw_lists.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/services.h"
 #include "host/ui/button.h"
@@ -43,14 +44,21 @@ void Renderer::drawWidgets(Services& services, const View& view) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const float sw = static_cast<float>(m_screenWidth), sh = static_cast<float>(m_screenHeight);
 
-    // World-anchored widgets first (animal health bars), so the HUD covers them.
+    // World-anchored widgets first (animal health bars), so the HUD covers them. Widgets
+    // under a canvas (or the canvas itself) are laid out in it; the list is in tree order,
+    // which is the order each canvas's tree is drawn in.
     std::vector<SceneObject*> anchored;
-    std::vector<SceneObject*> canvases;
-    services.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        if (o.name() == "Canvas" && !underCanvas(o)) canvases.push_back(&o);
-        else if (o.getComponent<RectTransform>() && !underCanvas(o) && o.getComponent<Image>()) anchored.push_back(&o);
-    });
+    std::vector<SceneObject*> inCanvas;
+    const SceneObject* previous = nullptr;
+    for (const Handle<RectTransform>& h : services.drawLists().widgets().entries()) {
+        const RectTransform* widget = h.get();
+        if (!widget || &widget->object() == previous) continue;  // one entry per object
+        SceneObject& o = widget->object();
+        previous = &o;
+        if (!o.activeInHierarchy()) continue;
+        if (o.name() == "Canvas" || underCanvas(o)) inCanvas.push_back(&o);
+        else if (o.getComponent<Image>()) anchored.push_back(&o);
+    }
     for (SceneObject* o : anchored) {
         const glm::vec4 clip = view.viewProjection * glm::vec4(o->transform().position(), 1.0f);
         if (clip.w <= 0.0f) continue;  // behind the camera
@@ -59,14 +67,8 @@ void Renderer::drawWidgets(Services& services, const View& view) {
         const ScreenRect r = o->getComponent<RectTransform>()->place(point, sw, sh);
         drawWidget(services, *o, r.x, r.y, r.width, r.height);
     }
-    for (SceneObject* canvas : canvases) drawWidgetTree(services, *canvas);
-}
-
-void Renderer::drawWidgetTree(Services& services, SceneObject& object) {
-    if (!object.activeInHierarchy()) return;
-    if (auto rect = layoutRect(object, static_cast<float>(m_screenWidth), static_cast<float>(m_screenHeight)))
-        drawWidget(services, object, rect->x, rect->y, rect->width, rect->height);
-    for (std::size_t i = 0; i < object.children().size(); ++i) drawWidgetTree(services, *object.children()[i]);
+    for (SceneObject* o : inCanvas)
+        if (auto rect = layoutRect(*o, sw, sh)) drawWidget(services, *o, rect->x, rect->y, rect->width, rect->height);
 }
 
 void Renderer::drawWidget(Services& services, SceneObject& object, float x, float y, float w, float h) {
