@@ -1,6 +1,7 @@
 #include "host/time/scheduler.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "host/reflect/type_info.h"
 #include "host/scene/component.h"
@@ -8,75 +9,83 @@
 
 namespace host {
 
+namespace {
+
+bool hasBit(const std::vector<std::uint64_t>& bits, std::size_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
+void setBit(std::vector<std::uint64_t>& bits, std::size_t i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
+void clearBit(std::vector<std::uint64_t>& bits, std::size_t i) { bits[i / 64] &= ~(std::uint64_t{1} << (i % 64)); }
+
+void armTimed(detail::WakeQueue& waits, std::vector<std::uint64_t>& everyFrame, double now, double seconds,
+              std::size_t index) {
+    // A wait that is over already ends in the next frame, as a next-frame wait does; so
+    // whatever the heap holds was armed before the frame that finds it due.
+    const double wakeTime = now + seconds;
+    if (wakeTime <= now) {
+        setBit(everyFrame, index);
+        return;
+    }
+    if (hasBit(everyFrame, index)) clearBit(everyFrame, index);  // rarely set: spare the store
+    waits.push(wakeTime, static_cast<std::uint32_t>(index));
+}
+
+}  // namespace
+
 Scheduler::~Scheduler() {
     for (Entry& e : m_entries)
         if (e.routine) e.routine.destroy();
+}
+
+std::size_t Scheduler::add(Entry e) {
+    e.id = m_nextId++;
+    m_entries.push_back(std::move(e));
+    if (m_entries.size() > m_due.size() * 64) {
+        m_due.push_back(0);
+        m_everyFrame.push_back(0);
+    }
+    return m_entries.size() - 1;
 }
 
 std::uint64_t Scheduler::start(Component& owner, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return 0;
     Entry e;
-    e.id = m_nextId++;
     e.owner = &owner;
     e.routine = h;
-    m_entries.push_back(std::move(e));
-    const std::uint64_t id = m_entries.back().id;
-    runRoutine(m_entries.size() - 1);
-    return findLive(id);
-}
-
-std::uint64_t Scheduler::findLive(std::uint64_t id) const {
-    for (const Entry& e : m_entries)
-        if (e.id == id && !e.finished) return id;
-    return 0;
+    const std::size_t index = add(std::move(e));
+    runRoutine(index);  // no compaction can happen inside: the index holds
+    return m_entries[index].finished ? 0 : m_entries[index].id;
 }
 
 void Scheduler::runRoutine(std::size_t index) {
-    const std::uint64_t id = m_entries[index].id;
     Routine::Handle h = m_entries[index].routine;
+    m_entries[index].running = true;
     ++m_depth;
-    m_running.push_back(id);
     h.resume();  // may append entries: only indices stay valid
-    m_running.pop_back();
     --m_depth;
     Entry& e = m_entries[index];
+    e.running = false;
     if (e.finished || h.done()) {
-        finish(e);
+        finish(index);
         return;
     }
-    armWait(e);
-}
-
-void Scheduler::armWait(Entry& e) {
     e.suspendedFrame = m_clock.frame();
-    const Wait& w = e.routine.promise().wait;
+    const Wait& w = h.promise().wait;
     switch (w.kind) {
-        case Wait::Kind::GameSeconds: e.deadline = m_clock.gameTime() + w.seconds; break;
-        case Wait::Kind::RealSeconds: e.deadline = m_clock.realTime() + w.seconds; break;
+        case Wait::Kind::GameSeconds: armTimed(m_gameWaits, m_everyFrame, m_clock.gameTime(), w.seconds, index); break;
+        case Wait::Kind::RealSeconds: armTimed(m_realWaits, m_everyFrame, m_clock.realTime(), w.seconds, index); break;
         case Wait::Kind::NextFrame:
-        case Wait::Kind::Until: e.deadline = 0.0; break;
+        case Wait::Kind::Until: setBit(m_everyFrame, index); break;
     }
 }
 
-bool Scheduler::isDue(const Entry& e) const {
-    if (e.finished || m_clock.frame() <= e.suspendedFrame) return false;
-    if (e.call) return m_clock.gameTime() >= e.deadline;
-    const Wait& w = e.routine.promise().wait;
-    switch (w.kind) {
-        case Wait::Kind::GameSeconds: return m_clock.gameTime() >= e.deadline;
-        case Wait::Kind::RealSeconds: return m_clock.realTime() >= e.deadline;
-        case Wait::Kind::NextFrame: return true;
-        case Wait::Kind::Until: return !w.condition || w.condition();
-    }
-    return true;
-}
-
-void Scheduler::finish(Entry& e) {
+void Scheduler::finish(std::size_t index) {
+    Entry& e = m_entries[index];
     e.finished = true;
+    m_anyFinished = true;
+    clearBit(m_everyFrame, index);
     // A routine that ends itself (its object turned off from inside it) is destroyed once
     // its resume has returned.
-    if (e.routine && std::find(m_running.begin(), m_running.end(), e.id) == m_running.end()) {
+    if (e.routine && !e.running) {
         e.routine.destroy();
         e.routine = {};
     }
@@ -84,50 +93,78 @@ void Scheduler::finish(Entry& e) {
 
 void Scheduler::resumeDue() {
     const std::size_t count = m_entries.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!isDue(m_entries[i])) continue;
-        if (m_entries[i].call) {
-            const Operation* op = m_entries[i].call;
-            Component* owner = m_entries[i].owner;
-            Value arg = m_entries[i].arg;
-            m_entries[i].finished = true;
-            ++m_depth;
-            op->invoke(*owner, arg);
-            --m_depth;
-        } else {
-            runRoutine(i);
+    const std::uint64_t frame = m_clock.frame();
+    auto take = [this](std::uint32_t index) { setBit(m_due, index); };
+    m_gameWaits.takeDue(m_clock.gameTime(), take);
+    m_realWaits.takeDue(m_clock.realTime(), take);
+
+    // Everything due, in start order: word by word, so sleeping routines cost a bit each.
+    // Entries added meanwhile wait for the next frame.
+    const std::size_t words = (count + 63) / 64;
+    for (std::size_t w = 0; w < words; ++w) {
+        std::uint64_t bits = std::exchange(m_due[w], 0) | m_everyFrame[w];
+        if (w + 1 == words && count % 64 != 0) bits &= (std::uint64_t{1} << (count % 64)) - 1;
+        for (; bits != 0; bits &= bits - 1) {
+            const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            const Entry& e = m_entries[index];
+            if (e.finished || e.suspendedFrame >= frame) continue;
+            if (e.call) {
+                runCall(index);
+            } else if (e.routine.promise().wait.kind != Wait::Kind::Until || conditionHolds(index)) {
+                runRoutine(index);
+            }
         }
     }
-    if (m_depth == 0) compact();
+    if (m_depth == 0 && m_anyFinished) compact();
+}
+
+void Scheduler::runCall(std::size_t index) {
+    const Entry& e = m_entries[index];
+    const Operation* op = e.call;
+    Component* owner = e.owner;
+    const Value arg = e.arg;  // the call may add entries and move this one
+    finish(index);
+    ++m_depth;
+    op->invoke(*owner, arg);
+    --m_depth;
+}
+
+bool Scheduler::conditionHolds(std::size_t index) {
+    Routine::promise_type& promise = m_entries[index].routine.promise();
+    if (promise.condition && !promise.condition()) return false;
+    if (m_entries[index].finished) return false;  // the condition ended its own routine
+    promise.condition = nullptr;  // let go of what the wait held before the routine goes on
+    return true;
 }
 
 void Scheduler::stop(std::uint64_t id) {
-    for (Entry& e : m_entries)
-        if (e.id == id && e.routine && !e.finished) finish(e);
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                                     [](const Entry& e, std::uint64_t wanted) { return e.id < wanted; });
+    if (it != m_entries.end() && it->id == id && it->routine && !it->finished)
+        finish(static_cast<std::size_t>(it - m_entries.begin()));
 }
 
 void Scheduler::stopRoutinesOf(const Component& owner) {
-    for (Entry& e : m_entries)
-        if (e.owner == &owner && e.routine && !e.finished) finish(e);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].owner == &owner && m_entries[i].routine && !m_entries[i].finished) finish(i);
 }
 
 void Scheduler::forget(const Component& owner) {
-    for (Entry& e : m_entries) {
-        if (e.owner != &owner || e.finished) continue;
-        finish(e);
-        e.owner = nullptr;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].owner != &owner || m_entries[i].finished) continue;
+        finish(i);
+        m_entries[i].owner = nullptr;
     }
 }
 
 void Scheduler::scheduleCall(Component& owner, const Operation& op, double delaySeconds, Value arg) {
     Entry e;
-    e.id = m_nextId++;
     e.owner = &owner;
     e.call = &op;
     e.arg = std::move(arg);
     e.suspendedFrame = m_clock.frame();
-    e.deadline = m_clock.gameTime() + delaySeconds;
-    m_entries.push_back(std::move(e));
+    const std::size_t index = add(std::move(e));
+    armTimed(m_gameWaits, m_everyFrame, m_clock.gameTime(), delaySeconds, index);
 }
 
 bool Scheduler::isCallPending(const Component& owner, std::string_view name) const {
@@ -137,8 +174,10 @@ bool Scheduler::isCallPending(const Component& owner, std::string_view name) con
 }
 
 void Scheduler::cancelCalls(const Component& owner, std::string_view name) {
-    for (Entry& e : m_entries)
-        if (!e.finished && e.owner == &owner && e.call && e.call->name == name) e.finished = true;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        if (!e.finished && e.owner == &owner && e.call && e.call->name == name) finish(i);
+    }
 }
 
 std::size_t Scheduler::pendingCount() const {
@@ -147,12 +186,27 @@ std::size_t Scheduler::pendingCount() const {
 }
 
 void Scheduler::compact() {
-    for (Entry& e : m_entries)
-        if (e.finished && e.routine) {
-            e.routine.destroy();
-            e.routine = {};
+    std::vector<std::uint32_t> newIndex(m_entries.size(), detail::WakeQueue::kGone);
+    std::vector<std::uint64_t> everyFrame((m_entries.size() + 63) / 64, 0);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        Entry& e = m_entries[i];
+        if (e.finished) {
+            if (e.routine) e.routine.destroy();
+            continue;
         }
-    std::erase_if(m_entries, [](const Entry& e) { return e.finished; });
+        newIndex[i] = static_cast<std::uint32_t>(kept);
+        if (hasBit(m_everyFrame, i)) setBit(everyFrame, kept);
+        if (kept != i) m_entries[kept] = std::move(e);
+        ++kept;
+    }
+    m_entries.resize(kept);
+    m_gameWaits.reindex(newIndex);
+    m_realWaits.reindex(newIndex);
+    everyFrame.resize((kept + 63) / 64);
+    m_everyFrame = std::move(everyFrame);
+    m_due.assign(m_everyFrame.size(), 0);  // nothing is due between frames
+    m_anyFinished = false;
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 
 #include "host/reflect/value.h"
 #include "host/scene/handle.h"
+#include "host/time/detail/wake_queue.h"
 #include "host/time/routine.h"
 
 namespace host {
@@ -42,6 +43,8 @@ public:
     [[nodiscard]] std::size_t pendingCount() const;
 
 private:
+    // The list stays in start order (ids rise along it): a frame resumes what is due in that
+    // order, whatever each one waits for. It is compacted only when something finished.
     struct Entry {
         std::uint64_t id = 0;
         Component* owner = nullptr;
@@ -49,22 +52,29 @@ private:
         const Operation* call = nullptr;  // empty for a routine
         Value arg;
         std::uint64_t suspendedFrame = 0;
-        double deadline = 0.0;  // game or real seconds, by the wait kind
         bool finished = false;
+        bool running = false;  // inside its own resume: ending it must not destroy its frame
     };
 
+    std::size_t add(Entry e);
+    /// Resumes the routine, then files it under what it waits for next.
     void runRoutine(std::size_t index);
-    [[nodiscard]] std::uint64_t findLive(std::uint64_t id) const;
-    void armWait(Entry& e);
-    [[nodiscard]] bool isDue(const Entry& e) const;
-    void finish(Entry& e);
+    void runCall(std::size_t index);
+    /// Whether the condition of a routine's wait holds; if so the wait lets go of it.
+    [[nodiscard]] bool conditionHolds(std::size_t index);
+    void finish(std::size_t index);
     void compact();
 
     const Clock& m_clock;
     std::vector<Entry> m_entries;
+    detail::WakeQueue m_gameWaits;  // game-time waits and delayed calls
+    detail::WakeQueue m_realWaits;
+    // One bit per entry: checked every frame (next frame, until), and due in this frame.
+    std::vector<std::uint64_t> m_everyFrame;
+    std::vector<std::uint64_t> m_due;
     std::uint64_t m_nextId = 1;
     int m_depth = 0;  // nested resumes in progress: no compaction while > 0
-    std::vector<std::uint64_t> m_running;
+    bool m_anyFinished = false;
 };
 
 }  // namespace host
