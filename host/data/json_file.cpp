@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "host/data/json_text.h"
 
@@ -53,6 +52,28 @@ std::optional<std::size_t> findFailure(const std::string& text) {
         return std::nullopt;
     }
     return finder.at;
+}
+
+// Appends to `pointer` the way from `at` down to `target`; false (and `pointer` as it was)
+// when `target` is not inside `at`. Parsed files nest at most kMaxJsonNesting deep.
+bool findPointer(const nlohmann::json& at, const nlohmann::json* target, std::string& pointer) {
+    if (&at == target) return true;
+    const std::size_t mark = pointer.size();
+    if (at.is_object()) {
+        for (auto it = at.begin(); it != at.end(); ++it) {
+            appendPointerToken(pointer, it.key());
+            if (findPointer(*it, target, pointer)) return true;
+            pointer.resize(mark);
+        }
+    } else if (at.is_array()) {
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            pointer += '/';
+            pointer += std::to_string(i);
+            if (findPointer(at[i], target, pointer)) return true;
+            pointer.resize(mark);
+        }
+    }
+    return false;
 }
 
 std::string placeText(const std::string& name, std::string_view text, std::size_t offset) {
@@ -119,15 +140,25 @@ JsonFile parseJsonText(std::string text, std::string shownAs) {
 JsonFile readJsonFile(const std::filesystem::path& file, const std::string& shownAs) {
     const std::string name = shownAs.empty() ? file.string() : shownAs;
     std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
+    if (!in) {
         JsonFile out;
         out.name = name;
         out.error = name + ": cannot be read";
         return out;
     }
-    return parseJsonText(text.str(), name);
+    // In one read at the file's size; what a file that grew meanwhile holds past it is
+    // read on to its end. A read that fails leaves what came before it, as a stream does.
+    std::string text;
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(file, ec); !ec && size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    char chunk[4096];
+    while (in && (in.read(chunk, sizeof chunk) || in.gcount() > 0))
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    return parseJsonText(std::move(text), name);
 }
 
 std::string jsonForMessage(const nlohmann::json& value, std::size_t most) {
@@ -156,6 +187,11 @@ JsonView::JsonView(const JsonFile& file, JsonErrors& errors)
 
 JsonView::JsonView(const nlohmann::json& value, std::string fileName, JsonErrors& errors)
     : m_value(&value), m_fileName(std::move(fileName)), m_errors(&errors) {}
+
+JsonView::JsonView(const JsonFile& file, const nlohmann::json& inside, JsonErrors& errors)
+    : m_value(&inside), m_file(&file), m_errors(&errors) {
+    if (file.value) (void)findPointer(*file.value, &inside, m_pointer);
+}
 
 JsonView::JsonView(const JsonView& parent, const nlohmann::json* value, std::string pointer)
     : m_value(value), m_file(parent.m_file), m_fileName(parent.m_fileName), m_pointer(std::move(pointer)),

@@ -67,6 +67,9 @@ public:
     JsonView(const JsonFile& file, JsonErrors& errors);
     /// A value that has no file text (its errors name `fileName` without a place).
     JsonView(const nlohmann::json& value, std::string fileName, JsonErrors& errors);
+    /// `inside`, a value held by address within `file`'s value; its pointer is found by
+    /// searching the file, so this is for telling about a value, not for walking a file.
+    JsonView(const JsonFile& file, const nlohmann::json& inside, JsonErrors& errors);
 
     [[nodiscard]] bool exists() const { return m_value != nullptr; }
     /// The value itself; null when absent.

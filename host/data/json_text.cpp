@@ -247,21 +247,36 @@ TextPlace placeOf(std::string_view text, std::size_t offset) {
 }
 
 std::optional<std::size_t> findNestingPast(std::string_view text, std::size_t limit) {
-    Scanner s(text);
+    // Every file read goes through here, so this is one tight pass rather than the Scanner:
+    // strings and comments are jumped over, every other byte is looked at once.
+    const std::size_t n = text.size();
+    std::size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     std::size_t depth = 0;
-    while (!s.done()) {
-        s.skipSpace();
-        const char c = s.peek();
+    while (i < n) {
+        const char c = text[i];
         if (c == '"') {
-            s.skipString();
-            continue;
+            for (++i; i < n; ++i) {
+                if (text[i] == '\\') {
+                    ++i;
+                } else if (text[i] == '"') {
+                    ++i;
+                    break;
+                }
+            }
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+            const auto end = text.find('\n', i);
+            i = end == std::string_view::npos ? n : end + 1;
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            const auto end = text.find("*/", i + 2);
+            i = end == std::string_view::npos ? n : end + 2;
+        } else {
+            if (c == '{' || c == '[') {
+                if (++depth > limit) return i;
+            } else if ((c == '}' || c == ']') && depth > 0) {
+                --depth;
+            }
+            ++i;
         }
-        if (c == '{' || c == '[') {
-            if (++depth > limit) return s.at();
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
-        s.advance();
     }
     return std::nullopt;
 }

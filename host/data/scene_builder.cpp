@@ -17,8 +17,9 @@ namespace host {
 namespace {
 
 constexpr int kMaxTemplateDepth = 8;
-const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
-                                   "scale", "components", "children", "use"};
+constexpr std::string_view kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
+                                            "scale", "components", "children", "use"};
+const nlohmann::json kNull;
 
 std::string displayName(const Services& services, const std::filesystem::path& file) {
     std::error_code ec;
@@ -75,6 +76,27 @@ const Field* likelyMeant(const TypeInfo& type, std::string_view key) {
             bestEnding = n;
         }
     return best;
+}
+
+// Sets `key` in members kept in key order, as a later entry overrides an earlier one. An
+// entry's own keys come in order, so most land at the end.
+template <typename Value>
+void put(std::vector<std::pair<std::string_view, Value>>& members, std::string_view key, const Value& value) {
+    if (members.empty() || members.back().first < key) {
+        members.emplace_back(key, value);
+        return;
+    }
+    auto it = std::lower_bound(members.begin(), members.end(), key,
+                               [](const auto& member, std::string_view k) { return member.first < k; });
+    if (it != members.end() && it->first == key) it->second = value;
+    else members.emplace(it, key, value);
+}
+
+template <typename Value>
+auto findIn(std::vector<std::pair<std::string_view, Value>>& members, std::string_view key) {
+    auto it = std::lower_bound(members.begin(), members.end(), key,
+                               [](const auto& member, std::string_view k) { return member.first < k; });
+    return it != members.end() && it->first == key ? it : members.end();
 }
 
 class BuildContext final : public FieldContext {
@@ -137,6 +159,21 @@ void SceneBuilder::failWithLast(const std::string& label, const std::string& fie
     failAt(e.where, label, field + ": " + e.what);
 }
 
+const nlohmann::json& SceneBuilder::ValueRef::json() const { return value ? *value : kNull; }
+
+SceneBuilder::ValueRef SceneBuilder::ValueRef::operator[](std::string_view key) const {
+    if (!value || !value->is_object()) return {};
+    const auto it = value->find(key);
+    return it == value->end() ? ValueRef{} : ValueRef{file, &*it};
+}
+
+JsonView SceneBuilder::view(const ValueRef& ref) { return JsonView(*ref.file, ref.json(), m_jsonErrors); }
+
+std::string SceneBuilder::entryLabel(const ValueRef& entry, const std::string& parentPath) {
+    const nlohmann::json& ownName = entry["name"].json();
+    return ownName.is_string() ? parentPath + "/" + ownName.get_ref<const std::string&>() : view(entry).pointer();
+}
+
 bool SceneBuilder::parse() {
     m_shownAs = displayName(m_services, m_file);
     const std::string& name = m_shownAs;
@@ -155,14 +192,15 @@ bool SceneBuilder::parse() {
             fail(root.where() + ": a template is one object");
             return false;
         }
-        m_roots = {root};
+        m_roots = {ValueRef{&m_document, &root.json()}};
     } else {
         const JsonView objects = root["objects"];
         if (!objects.isList()) {
             fail((objects.exists() ? objects.where() : root.where()) + ": a scene file needs an \"objects\" list");
             return false;
         }
-        m_roots = objects.items();
+        m_roots.reserve(objects.json().size());
+        for (const nlohmann::json& item : objects.json()) m_roots.push_back({&m_document, &item});
     }
     return true;
 }
@@ -221,113 +259,124 @@ float SceneBuilder::progress() const {
     return 1.0f;
 }
 
-const JsonFile* SceneBuilder::loadTemplate(const JsonView& use, const std::string& label) {
-    const std::optional<std::string> written = use.text();
-    if (!written) {
-        failWithLast(label, "use");
+const JsonFile* SceneBuilder::loadTemplate(const ValueRef& use, const ValueRef& entry, const std::string& parentPath) {
+    if (!use.json().is_string()) {
+        (void)view(use).text();  // records why
+        failWithLast(entryLabel(entry, parentPath), "use");
         return nullptr;
     }
-    std::string why;
-    if (!pathInside(m_services.contentDir(), *written, &why)) {
-        failAt(use.where(), label, "use: \"" + *written + "\" is refused: " + why);
-        return nullptr;
+    const std::string& written = use.json().get_ref<const std::string&>();
+    auto known = m_uses.find(written);
+    if (known == m_uses.end()) {
+        std::string why;
+        if (!pathInside(m_services.contentDir(), written, &why)) {
+            failAt(view(use).where(), entryLabel(entry, parentPath), "use: \"" + written + "\" is refused: " + why);
+            return nullptr;
+        }
+        // pathInside has refused every path that climbs out, so the normal form stays inside.
+        const std::string path = std::filesystem::path(written).lexically_normal().generic_string();
+        auto it = m_templates.find(path);
+        if (it == m_templates.end()) it = m_templates.emplace(path, readJsonFile(m_services.contentDir() / path, path)).first;
+        known = m_uses.emplace(written, &*it).first;
     }
-    // pathInside has refused every path that climbs out, so the normal form stays inside.
-    const std::string path = std::filesystem::path(*written).lexically_normal().generic_string();
-    auto it = m_templates.find(path);
-    if (it == m_templates.end()) it = m_templates.emplace(path, readJsonFile(m_services.contentDir() / path, path)).first;
-    const JsonFile& file = it->second;
+    const auto& [path, file] = *known->second;
     if (!file.value) {
-        failAt(use.where(), label, "use: " + file.error);
+        failAt(view(use).where(), entryLabel(entry, parentPath), "use: " + file.error);
         return nullptr;
     }
     if (!file.value->is_object()) {
-        failAt(use.where(), label, "use: template " + path + " is not one object");
+        failAt(view(use).where(), entryLabel(entry, parentPath), "use: template " + path + " is not one object");
         return nullptr;
     }
     return &file;
 }
 
-bool SceneBuilder::expand(const JsonView& entry, const std::string& parentPath, MergedObject& out, int depth) {
+bool SceneBuilder::expand(const ValueRef& entry, const std::string& parentPath, MergedObject& out, int depth) {
     // Until the templates are merged the name may be unknown: the entry's own name, or
-    // where it is in its file, stands for it.
-    const nlohmann::json& ownName = entry["name"].json();
-    const std::string label = ownName.is_string() ? parentPath + "/" + ownName.get_ref<const std::string&>() : entry.pointer();
-    if (!entry.isObject()) {
-        failAt(entry.where(), label, "an object entry must be a JSON object, got " + jsonForMessage(entry.json()));
+    // where it is in its file, stands for it (entryLabel, on failures only).
+    if (!entry.json().is_object()) {
+        failAt(view(entry).where(), entryLabel(entry, parentPath),
+               "an object entry must be a JSON object, got " + jsonForMessage(entry.json()));
         return false;
     }
-    if (const JsonView use = entry["use"]; use.exists()) {
+    if (const ValueRef use = entry["use"]; use.exists()) {
         if (depth >= kMaxTemplateDepth) {
-            failAt(use.where(), label, "use: templates nest too deep at " + jsonForMessage(use.json()));
+            failAt(view(use).where(), entryLabel(entry, parentPath),
+                   "use: templates nest too deep at " + jsonForMessage(use.json()));
             return false;
         }
-        const JsonFile* base = loadTemplate(use, label);
-        if (!base || !expand(JsonView(*base, m_jsonErrors), parentPath, out, depth + 1)) return false;
+        const JsonFile* base = loadTemplate(use, entry, parentPath);
+        if (!base || !expand(ValueRef{base, &*base->value}, parentPath, out, depth + 1)) return false;
     }
     // Everything in `out` so far came from this entry's templates.
-    const auto templateComponents = static_cast<std::ptrdiff_t>(out.components.size());
-    for (const auto& [key, value] : entry.members()) {
+    const std::size_t templateComponents = out.components.size();
+    for (auto member = entry.value->begin(); member != entry.value->end(); ++member) {
+        const std::string& key = member.key();
+        const ValueRef value{entry.file, &*member};
         if (key == "use") continue;
         if (key == "children" || key == "components") {
-            if (!value.expectList()) {
-                failWithLast(label, key);
+            if (!member->is_array()) {
+                (void)view(value).expectList();  // records why
+                failWithLast(entryLabel(entry, parentPath), key);
                 return false;
             }
         }
         if (key == "children") {
-            for (const JsonView& child : value.items()) out.children.push_back(child);
+            out.children.reserve(out.children.size() + member->size());
+            for (const nlohmann::json& child : *member) out.children.push_back({entry.file, &child});
         } else if (key == "components") {
-            for (const JsonView& c : value.items()) {
-                const nlohmann::json& type = c["type"].json();
-                const std::string typeName = type.is_string() ? type.get_ref<const std::string&>() : std::string();
+            for (const nlohmann::json& c : *member) {
+                const ValueRef component{entry.file, &c};
+                const nlohmann::json& type = component["type"].json();
+                const std::string_view typeName = type.is_string() ? std::string_view(type.get_ref<const std::string&>()) : "";
                 // Only a template's component is overridden; an entry may hold two of one type.
-                auto same = std::find_if(out.components.begin(), out.components.begin() + templateComponents,
+                const auto templateEnd = out.components.begin() + static_cast<std::ptrdiff_t>(templateComponents);
+                auto same = std::find_if(out.components.begin(), templateEnd,
                                          [&](const MergedComponent& t) { return !typeName.empty() && t.typeName == typeName; });
-                if (same == out.components.begin() + templateComponents) {
-                    out.components.push_back({c, typeName, {}});
+                if (same == templateEnd) {
+                    out.components.push_back({component, typeName, {}});
                     same = out.components.end() - 1;
                 }
-                for (const auto& [field, v] : c.members())
-                    if (field != "type") same->fields.insert_or_assign(field, v);
+                if (!c.is_object()) continue;
+                same->fields.reserve(same->fields.size() + c.size());
+                for (auto field = c.begin(); field != c.end(); ++field)
+                    if (field.key() != "type") put(same->fields, field.key(), ValueRef{entry.file, &*field});
             }
         } else {
-            out.keys.insert_or_assign(key, value);
+            put(out.keys, key, value);
         }
     }
     return true;
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::createTree(const JsonView& entry, SceneObject* parent,
+std::unique_ptr<SceneObject> SceneBuilder::createTree(const ValueRef& entry, SceneObject* parent,
                                                       const std::string& parentPath) {
     MergedObject merged;
     if (!expand(entry, parentPath, merged, 0)) return nullptr;
-    const auto key = [&](const char* name) {
-        auto it = merged.keys.find(name);
-        return it == merged.keys.end() ? JsonView() : it->second;
+    const auto key = [&](std::string_view name) {
+        const auto it = findIn(merged.keys, name);
+        return it == merged.keys.end() ? ValueRef() : it->second;
     };
 
     std::string name = "Object";
-    if (const JsonView n = key("name"); n.exists()) {
-        const auto text = n.text();
+    if (const ValueRef n = key("name"); n.exists()) {
         // No object path without a name: the error names the value by its JSON pointer.
-        if (!text) return fail(m_jsonErrors.back().line()), nullptr;
-        name = *text;
+        if (!n.json().is_string()) return (void)view(n).text(), fail(m_jsonErrors.back().line()), nullptr;
+        name = n.json().get_ref<const std::string&>();
     }
     const std::string path = parentPath + "/" + name;
 
     for (const auto& [k, value] : merged.keys)
         if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) == std::end(kObjectKeys))
-            return failAt(value.whereKey(), path, "unknown key \"" + k + "\""), nullptr;
+            return failAt(view(value).whereKey(), path, "unknown key \"" + std::string(k) + "\""), nullptr;
 
     auto obj = std::make_unique<SceneObject>(m_services, name);
     obj->m_parent = parent;
-    if (const JsonView t = key("tag"); t.exists()) {
-        const auto tag = t.text();
-        if (!tag) return failWithLast(path, "tag"), nullptr;
-        obj->setTag(*tag);
+    if (const ValueRef t = key("tag"); t.exists()) {
+        if (!t.json().is_string()) return (void)view(t).text(), failWithLast(path, "tag"), nullptr;
+        obj->setTag(t.json().get_ref<const std::string&>());
     }
-    if (const JsonView l = key("layer"); l.exists()) {
+    if (const ValueRef l = key("layer"); l.exists()) {
         int layer = -1;
         if (l.json().is_string()) {
             layer = m_services.layers().find(l.json().get_ref<const std::string&>());
@@ -337,32 +386,33 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const JsonView& entry, Sce
             if (n >= 0 && n < LayerTable::kCount) layer = static_cast<int>(n);
         }
         if (layer < 0)
-            return failAt(l.where(), path, "layer: no layer " + jsonForMessage(l.json()) + " in config/layers.json"), nullptr;
+            return failAt(view(l).where(), path, "layer: no layer " + jsonForMessage(l.json()) + " in config/layers.json"),
+                   nullptr;
         obj->setLayer(layer);
     }
-    if (const JsonView a = key("active"); a.exists()) {
-        const auto active = a.boolean();
-        if (!active) return failWithLast(path, "active"), nullptr;
-        obj->m_activeSelf = *active;
+    if (const ValueRef a = key("active"); a.exists()) {
+        if (!a.json().is_boolean()) return (void)view(a).boolean(), failWithLast(path, "active"), nullptr;
+        obj->m_activeSelf = a.json().get<bool>();
     }
     BuildContext ctx(*obj, m_target, m_services);
     glm::vec3 v{0.0f};
     glm::quat q{1, 0, 0, 0};
-    if (const JsonView p = key("position"); p.exists()) {
-        if (auto e = FieldCodec<glm::vec3>::read(p.json(), v, ctx)) return failAt(p.where(), path, "position: " + *e), nullptr;
+    if (const ValueRef p = key("position"); p.exists()) {
+        if (auto e = FieldCodec<glm::vec3>::read(p.json(), v, ctx)) return failAt(view(p).where(), path, "position: " + *e), nullptr;
         obj->transform().setLocalPosition(v);
     }
-    if (const JsonView r = key("rotation"); r.exists()) {
-        if (auto e = FieldCodec<glm::quat>::read(r.json(), q, ctx)) return failAt(r.where(), path, "rotation: " + *e), nullptr;
+    if (const ValueRef r = key("rotation"); r.exists()) {
+        if (auto e = FieldCodec<glm::quat>::read(r.json(), q, ctx)) return failAt(view(r).where(), path, "rotation: " + *e), nullptr;
         obj->transform().setLocalRotation(q);
     }
-    if (const JsonView s = key("scale"); s.exists()) {
-        if (auto e = FieldCodec<glm::vec3>::read(s.json(), v, ctx)) return failAt(s.where(), path, "scale: " + *e), nullptr;
+    if (const ValueRef s = key("scale"); s.exists()) {
+        if (auto e = FieldCodec<glm::vec3>::read(s.json(), v, ctx)) return failAt(view(s).where(), path, "scale: " + *e), nullptr;
         obj->transform().setLocalScale(v);
     }
     if (!addComponents(*obj, merged, path)) return nullptr;
 
-    for (const JsonView& childEntry : merged.children) {
+    obj->m_children.reserve(merged.children.size());
+    for (const ValueRef& childEntry : merged.children) {
         auto child = createTree(childEntry, obj.get(), path);
         if (!child) return nullptr;
         obj->m_children.push_back(std::move(child));
@@ -370,14 +420,14 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const JsonView& entry, Sce
     return obj;
 }
 
-bool SceneBuilder::addComponents(SceneObject& obj, const MergedObject& merged, const std::string& path) {
-    for (const MergedComponent& c : merged.components) {
-        const JsonView type = c.entry["type"];
-        if (!c.entry.isObject()) {
-            failAt(c.entry.where(), path, "a component must be a JSON object, got " + jsonForMessage(c.entry.json()));
+bool SceneBuilder::addComponents(SceneObject& obj, MergedObject& merged, const std::string& path) {
+    for (MergedComponent& c : merged.components) {
+        if (!c.entry.json().is_object()) {
+            failAt(view(c.entry).where(), path, "a component must be a JSON object, got " + jsonForMessage(c.entry.json()));
             return false;
         }
         if (c.typeName.empty()) {
+            const JsonView type = view(c.entry)["type"];
             failAt(type.where(), path,
                    type.exists() ? "component type: expected a text, got " + jsonForMessage(type.json())
                                  : "a component needs a \"type\"");
@@ -385,21 +435,20 @@ bool SceneBuilder::addComponents(SceneObject& obj, const MergedObject& merged, c
         }
         const TypeInfo* info = m_services.types().find(c.typeName);
         if (!info) {
-            failAt(type.where(), path, "unknown component type \"" + c.typeName + "\"");
+            failAt(view(c.entry)["type"].where(), path, "unknown component type \"" + std::string(c.typeName) + "\"");
             return false;
         }
         Component* component = obj.addComponent(*info);
-        PendingFields pending{component, c.fields};
-        if (auto en = pending.fields.find("enabled"); en != pending.fields.end()) {
-            const auto enabled = en->second.boolean();
-            if (!enabled) {
-                failWithLast(path, c.typeName + ".enabled");
+        if (auto en = findIn(c.fields, "enabled"); en != c.fields.end()) {
+            if (!en->second.json().is_boolean()) {
+                (void)view(en->second).boolean();  // records why
+                failWithLast(path, std::string(c.typeName) + ".enabled");
                 return false;
             }
-            component->m_enabled = *enabled;
-            pending.fields.erase(en);
+            component->m_enabled = en->second.json().get<bool>();
+            c.fields.erase(en);
         }
-        m_pending.push_back(std::move(pending));
+        m_pending.push_back({component, std::move(c.fields)});
     }
     return true;
 }
@@ -408,13 +457,13 @@ bool SceneBuilder::setFields(const PendingFields& pending) {
     Component& c = *pending.component;
     BuildContext ctx(c.object(), m_target, m_services);
     for (const auto& [key, value] : pending.fields) {
-        const std::string label = c.object().path();
-        const std::string field = c.type().name() + "." + key + ": ";
+        // The labels are only built for a failure.
+        const auto field = [&, key = key] { return c.type().name() + "." + std::string(key) + ": "; };
         const Field* info = c.type().findField(key);
         if (!info) {
             const Field* meant = likelyMeant(c.type(), key);
-            failAt(value.whereKey(), label,
-                   field + "unknown field" + (meant ? "; did you mean \"" + meant->name + "\"?" : ""));
+            failAt(view(value).whereKey(), c.object().path(),
+                   field() + "unknown field" + (meant ? "; did you mean \"" + meant->name + "\"?" : ""));
             return false;
         }
         FieldError e;
@@ -424,7 +473,7 @@ bool SceneBuilder::setFields(const PendingFields& pending) {
             e = std::string("could not be read: ") + ex.what();
         }
         if (e) {
-            failAt(value.where(), label, field + *e);
+            failAt(view(value).where(), c.object().path(), field() + *e);
             return false;
         }
     }

@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/data/json_file.h"
@@ -53,28 +55,48 @@ public:
     std::unique_ptr<SceneObject> takeObject();
 
 private:
+    // A value in one of the builder's files, held by address: building reads values in
+    // place, and only a value that is wrong gets its JSON pointer (through view()).
+    struct ValueRef {
+        const JsonFile* file = nullptr;
+        const nlohmann::json* value = nullptr;  // null when absent
+
+        [[nodiscard]] bool exists() const { return value != nullptr; }
+        /// The value; null when absent.
+        [[nodiscard]] const nlohmann::json& json() const;
+        /// Member `key` of an object; absent when missing or when this is no object.
+        [[nodiscard]] ValueRef operator[](std::string_view key) const;
+    };
+    // Members by key, in the order of a file's objects; the keys point into the files.
+    using Members = std::vector<std::pair<std::string_view, ValueRef>>;
+
     // A component after templates: the fields of every entry of its type, later ones winning.
     struct MergedComponent {
-        JsonView entry;        // its first entry, where errors about the component point
-        std::string typeName;  // empty when "type" is missing or no text
-        std::map<std::string, JsonView> fields;
+        ValueRef entry;             // its first entry, where errors about the component point
+        std::string_view typeName;  // empty when "type" is missing or no text
+        Members fields;
     };
     // An object entry after templates. Every value keeps the file and place it came from.
     struct MergedObject {
-        std::map<std::string, JsonView> keys;  // all but "use", "components" and "children"
+        Members keys;  // all but "use", "components" and "children"
         std::vector<MergedComponent> components;
-        std::vector<JsonView> children;
+        std::vector<ValueRef> children;
     };
     struct PendingFields {
         Component* component;
-        std::map<std::string, JsonView> fields;
+        Members fields;
     };
 
     bool parse();
-    [[nodiscard]] const JsonFile* loadTemplate(const JsonView& use, const std::string& label);
-    bool expand(const JsonView& entry, const std::string& parentPath, MergedObject& out, int depth);
-    std::unique_ptr<SceneObject> createTree(const JsonView& entry, SceneObject* parent, const std::string& parentPath);
-    bool addComponents(SceneObject& obj, const MergedObject& merged, const std::string& path);
+    /// A view of `ref` that can tell where it is, for errors.
+    [[nodiscard]] JsonView view(const ValueRef& ref);
+    /// What errors call an entry before its templates are merged: its own name under
+    /// `parentPath`, or its JSON pointer.
+    [[nodiscard]] std::string entryLabel(const ValueRef& entry, const std::string& parentPath);
+    [[nodiscard]] const JsonFile* loadTemplate(const ValueRef& use, const ValueRef& entry, const std::string& parentPath);
+    bool expand(const ValueRef& entry, const std::string& parentPath, MergedObject& out, int depth);
+    std::unique_ptr<SceneObject> createTree(const ValueRef& entry, SceneObject* parent, const std::string& parentPath);
+    bool addComponents(SceneObject& obj, MergedObject& merged, const std::string& path);
     bool setFields(const PendingFields& pending);
     void fail(std::string message);
     /// Fails with "where: label: what" (the label left out when empty).
@@ -95,8 +117,10 @@ private:
     // Views point into these files: they live as long as the builder.
     JsonFile m_document;
     std::map<std::string, JsonFile> m_templates;  // by their path in the content folder
+    // "use" texts already let through, to their entry in m_templates.
+    std::map<std::string, const std::pair<const std::string, JsonFile>*, std::less<>> m_uses;
     JsonErrors m_jsonErrors;
-    std::vector<JsonView> m_roots;
+    std::vector<ValueRef> m_roots;
     std::size_t m_nextRoot = 0;
     std::vector<PendingFields> m_pending;
     std::size_t m_nextPending = 0;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "host/data/json_file.h"
 #include "host/data/json_text.h"
@@ -103,6 +106,74 @@ TEST(JsonView, WrongKindsBecomeErrorsAtTheirPlaceAndMissingValuesAreSilent) {
                          "s.json:2:11: /name: expected a list, got 5",
                          "s.json:3:10: /web/missing: needs a value",  // at the enclosing object
                      }));
+}
+
+// A value the scene builder holds by address tells the same pointer and place as the value
+// reached by walking to it.
+TEST(JsonView, ValueHeldByAddressNamesItsPointerAndPlace) {
+    const JsonFile f = parseJsonText("{\"a\": [1, {\"b/c\": [true, {\"t~\": \"x\"}]}],\n \"\": {\"k\": null}, \"z\": 2}", "p.json");
+    ASSERT_TRUE(f.value) << f.error;
+    JsonErrors errors;
+    const JsonView root(f, errors);
+    const JsonView walked[] = {root,          root["a"],         root["a"][0],          root["a"][1]["b/c"][1]["t~"],
+                               root[""]["k"], root["a"][1]["b/c"], root["z"]};
+    for (const JsonView& w : walked) {
+        const JsonView held(f, w.json(), errors);
+        EXPECT_EQ(held.pointer(), w.pointer());
+        EXPECT_EQ(held.where(), w.where()) << w.pointer();
+        EXPECT_EQ(held.whereKey(), w.whereKey()) << w.pointer();
+        (void)held.text();
+        (void)w.text();
+        if (!w.json().is_string()) {
+            ASSERT_GE(errors.size(), 2u);
+            EXPECT_EQ(errors[errors.size() - 2].line(), errors.back().line());
+        }
+    }
+    EXPECT_EQ(JsonView(f, root["a"][1]["b/c"][1]["t~"].json(), errors).pointer(), "/a/1/b~1c/1/t~0");
+}
+
+// Files are read whole, whatever their size; what cannot be read says so.
+TEST(JsonFile, FilesAreReadWholeFromDisk) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "reefguard_json_file_test";
+    std::filesystem::create_directories(dir);
+    const auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    };
+    std::string big = "\xEF\xBB\xBF// a long list\n[";
+    for (int i = 0; i < 20000; ++i) big += (i ? ", " : "") + std::to_string(i);
+    big += "]";
+    const JsonFile read = host::readJsonFile(write("big.json", big), "big.json");
+    ASSERT_TRUE(read.value) << read.error;
+    EXPECT_EQ(read.text, big);
+    EXPECT_EQ(read.value->size(), 20000u);
+    EXPECT_EQ(read.value->back(), 19999);
+
+    EXPECT_EQ(host::readJsonFile(write("empty.json", ""), "empty.json").error, parseJsonText("", "empty.json").error);
+    // A folder opens but reads as nothing.
+    EXPECT_EQ(host::readJsonFile(dir, "dir").error, parseJsonText("", "dir").error);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(JsonText, NestingIsCountedOutsideStringsAndComments) {
+    struct Case {
+        std::string text;
+        std::optional<std::size_t> past;  // offset of the first bracket past 2 levels
+    };
+    const Case cases[] = {
+        {"[[[1]]]", 2},
+        {"[[1], [2]]", std::nullopt},
+        {"{\"a\": {\"b\": [0]}}", 12},
+        {"[\"[[[\", [\"\\\"[[\"]]", std::nullopt},  // brackets in strings, past an escaped quote
+        {"[// [[[\n[/* [[[ */ 1]]", std::nullopt},
+        {"[[/* ]] */ [1]]]", 11},
+        {"\xEF\xBB\xBF[[[", 5},
+        {"]]][[[", 5},  // closing brackets without an opening one count for nothing
+        {"[\"unterminated [[[", std::nullopt},
+        {"[\"ends in \\", std::nullopt},
+        {"[/* open [[[", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::findNestingPast(c.text, 2), c.past) << c.text;
 }
 
 TEST(JsonView, LongValuesAreCutInMessages) {

@@ -166,6 +166,70 @@ TEST(SceneFile, TemplatesAreUsedByScenesAndCreatedAtRunTime) {
     EXPECT_TRUE(h.logged("templates/missing.json: cannot be read"));
 }
 
+// Two levels of templates under a scene entry: keys and fields merge level by level, the
+// latest winning; components of a type the templates lack are added, two of one type too.
+TEST(SceneFile, TemplatesOfTemplatesMergeFieldByField) {
+    Harness h(options());
+    h.writeContent("templates/hull.json", R"({
+      "name": "Hull", "tag": "Hull", "active": false,
+      "components": [ { "type": "Ship", "speed": 1, "lives": 1, "label": "hull", "enabled": false } ],
+      "children": [ { "name": "Keel" } ] })");
+    h.writeContent("templates/boat.json", R"({
+      "use": "templates/hull.json", "name": "Boat", "active": true,
+      "components": [ { "type": "Ship", "lives": 2, "enabled": true } ],
+      "children": [ { "name": "Mast" } ] })");
+    h.writeContent("scenes/Sea.json", R"({"objects": [
+      { "use": "templates/boat.json", "name": "Mine",
+        "components": [ { "type": "Ship", "label": "mine" }, { "type": "Slider", "value": 7 }, { "type": "Slider" } ],
+        "children": [ { "name": "Flag" } ] } ]})");
+    ASSERT_TRUE(h.loadScene("Sea")) << (h.log().empty() ? "" : h.log().front());
+    SceneObject* boat = h.runtime().find("/Mine");
+    ASSERT_NE(boat, nullptr);
+    EXPECT_EQ(boat->tag(), "Hull");
+    EXPECT_TRUE(boat->activeSelf());
+    ASSERT_EQ(boat->getComponents<Ship>().size(), 1u);
+    const Ship* ship = boat->getComponent<Ship>();
+    EXPECT_FLOAT_EQ(ship->speed, 1.0f);
+    EXPECT_EQ(ship->lives, 2);
+    EXPECT_EQ(ship->label, "mine");
+    EXPECT_TRUE(ship->enabled());
+    const auto sliders = boat->getComponents<Slider>();
+    ASSERT_EQ(sliders.size(), 2u) << "a type the templates lack may come twice in one entry";
+    EXPECT_FLOAT_EQ(sliders[0]->value, 7.0f);
+    EXPECT_FLOAT_EQ(sliders[1]->value, 0.0f);
+    std::vector<std::string> children;
+    for (const auto& child : boat->children()) children.push_back(child->name());
+    EXPECT_EQ(children, (std::vector<std::string>{"Keel", "Mast", "Flag"})) << "template children come first";
+}
+
+// Errors inside a template name the template's own file and place; an entry without a name
+// yet is called by its JSON pointer in that file.
+TEST(SceneFile, ErrorsInTemplatesPointIntoTheTemplate) {
+    struct Case {
+        const char* templateText;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"name": "T", "children": [{"components": [{"type": "Ship", "sped": 1}]}]})",
+         "templates/t.json:1:61: /A/Object: Ship.sped: unknown field; did you mean \"speed\"?"},
+        {R"({"name": "T", "children": [{"children": 5}]})",
+         "templates/t.json:1:41: /children/0: children: expected a list, got 5"},
+        {R"({"children": [{"name": "C", "use": 7}]})",
+         "templates/t.json:1:36: /A/C: use: expected a text, got 7"},
+        {R"({"children": [{"use": "../x.json"}]})",
+         "templates/t.json:1:23: /children/0: use: \"../x.json\" is refused: \"..\" leaves the content folder"},
+        {R"({"name": "T", "components": [{"type": "Ship", "lives": "many"}]})",
+         "templates/t.json:1:56: /A: Ship.lives: expected a whole number, got \"many\""},
+    };
+    for (const Case& c : cases) {
+        Harness h(options());
+        h.writeContent("templates/t.json", c.templateText);
+        h.writeContent("scenes/Bad.json", R"({"objects": [{"use": "templates/t.json", "name": "A"}]})");
+        EXPECT_FALSE(h.loadScene("Bad"));
+        EXPECT_TRUE(h.logged(c.expected)) << (h.log().empty() ? "(no log)" : h.log().front());
+    }
+}
+
 TEST(SceneManager, LoadsByListPositionOnTheNextFrame) {
     Harness h(options());
     h.writeContent("scenes/list.json", R"({"scenes": ["Consent", "Menu"]})");
