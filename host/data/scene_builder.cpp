@@ -17,6 +17,9 @@ namespace host {
 namespace {
 
 constexpr int kMaxTemplateDepth = 8;
+// Object levels below a root: far beyond any real scene, well short of the stack's end when a
+// template lists itself among its own children.
+constexpr int kMaxTreeDepth = 64;
 constexpr std::string_view kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
                                             "scale", "components", "children", "use"};
 const nlohmann::json kNull;
@@ -351,6 +354,16 @@ bool SceneBuilder::expand(const ValueRef& entry, const std::string& parentPath, 
 
 std::unique_ptr<SceneObject> SceneBuilder::createTree(const ValueRef& entry, SceneObject* parent,
                                                       const std::string& parentPath) {
+    if (m_treeDepth >= kMaxTreeDepth) {
+        failAt(view(entry).where(), entryLabel(entry, parentPath),
+               "objects nest more than " + std::to_string(kMaxTreeDepth) + " levels deep: does a template use itself?");
+        return nullptr;
+    }
+    ++m_treeDepth;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{m_treeDepth};
     MergedObject merged;
     if (!expand(entry, parentPath, merged, 0)) return nullptr;
     const auto key = [&](std::string_view name) {

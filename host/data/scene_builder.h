@@ -111,6 +111,8 @@ private:
     std::unique_ptr<Scene> m_scene;        // scene builds
     std::unique_ptr<SceneObject> m_object; // template builds
     bool m_isTemplate = false;
+    /// Object levels being built right now (createTree's recursion).
+    int m_treeDepth = 0;
 
     enum class Stage { Parse, Objects, Fields, Done };
     Stage m_stage = Stage::Parse;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/testing/harness.h"
 
 namespace {
@@ -227,6 +229,23 @@ TEST(SceneFile, ErrorsInTemplatesPointIntoTheTemplate) {
         h.writeContent("scenes/Bad.json", R"({"objects": [{"use": "templates/t.json", "name": "A"}]})");
         EXPECT_FALSE(h.loadScene("Bad"));
         EXPECT_TRUE(h.logged(c.expected)) << (h.log().empty() ? "(no log)" : h.log().front());
+    }
+}
+
+// A template among its own children (directly or round a loop) would build for ever: the load
+// stops with one line instead of running off the end of the stack.
+TEST(SceneFile, ATemplateThatContainsItselfIsRefused) {
+    for (const char* loop : {"templates/a.json", "templates/b.json"}) {
+        SCOPED_TRACE(loop);
+        Harness h(options());
+        h.writeContent("templates/a.json", std::string(R"({"name": "A", "children": [{"use": ")") + loop + R"("}]})");
+        h.writeContent("templates/b.json", R"({"name": "B", "children": [{"use": "templates/a.json"}]})");
+        h.writeContent("scenes/Loop.json", R"({"objects": [{"use": "templates/a.json"}]})");
+        EXPECT_FALSE(h.loadScene("Loop"));
+        const auto hits = std::count_if(h.log().begin(), h.log().end(), [](const std::string& line) {
+            return line.find("does a template use itself?") != std::string::npos;
+        });
+        EXPECT_EQ(hits, 1);
     }
 }
 
