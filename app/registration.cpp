@@ -33,7 +33,7 @@
 #include "creatures/hit_body.h"
 #include "creatures/look_pad.h"
 #include "creatures/pursuit.h"
-#include "creatures/species.h"
+#include "creatures/animal_kind.h"
 #include "creatures/victim_fishes_get_attack.h"
 #include "creatures/weapon_aim.h"
 #include "creatures/weapon_hud.h"
@@ -192,7 +192,7 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<game::WeaponHud>("WeaponHud");
     types.add<game::LookPad>("LookPad");
     types.add<game::Pursuit>("Pursuit");
-    types.add<game::Species>("Species");
+    types.add<game::AnimalKind>("AnimalKind");
     types.add<game::ArrowSupply>("ArrowSupply");
 
     // On foot.

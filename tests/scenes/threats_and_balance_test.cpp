@@ -48,13 +48,13 @@ constexpr float kBoatSlack = 20.0f;
 float flatDistance(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The menu's animal choice ("AnimalID").
-enum class Species { shark = 1, crocodile = 2, barracuda = 3 };
+enum class AnimalKind { shark = 1, crocodile = 2, barracuda = 3 };
 
-std::string nameOf(Species s) {
+std::string nameOf(AnimalKind s) {
     switch (s) {
-        case Species::shark: return "Shark";
-        case Species::crocodile: return "Crocodile";
-        case Species::barracuda: return "Barracuda";
+        case AnimalKind::shark: return "Shark";
+        case AnimalKind::crocodile: return "Crocodile";
+        case AnimalKind::barracuda: return "Barracuda";
     }
     return "?";
 }
@@ -69,7 +69,7 @@ const host::Image* arrowBarOf(const SceneObject& animal) {
 
 // One shipped level, loaded as the game loads it, with `species` chosen in the menu.
 struct Match {
-    explicit Match(int level, Species species = Species::shark) : h(matchOptions()), number(level) {
+    explicit Match(int level, AnimalKind species = AnimalKind::shark) : h(matchOptions()), number(level) {
         h.runtime().preferences().setInt("AnimalID", static_cast<int>(species));
         game::Preferences::Instance().Level(level);
         game::Preferences::Instance().LevelUnlock(level);
@@ -170,7 +170,7 @@ struct LevelCase {
 };
 
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << "level " << c.level; }
-void PrintTo(Species s, std::ostream* os) { *os << nameOf(s); }
+void PrintTo(AnimalKind s, std::ostream* os) { *os << nameOf(s); }
 
 // The sea levels. Measured at a shot every 1.5 s: every level is won, whichever the species.
 // At one every 2 s they still are; at one every 2.2 s levels 13 and 14 are lost to the sharks,
@@ -213,7 +213,7 @@ bool stakeIsGone(Match& m, Stake stake) {
     return false;
 }
 
-class LevelBalance : public ::testing::TestWithParam<std::tuple<LevelCase, Species>> {};
+class LevelBalance : public ::testing::TestWithParam<std::tuple<LevelCase, AnimalKind>> {};
 
 TEST_P(LevelBalance, APlayerWhoDoesNothingLosesWithinMinutes) {
     const auto& [c, species] = GetParam();
@@ -244,7 +244,7 @@ TEST_P(LevelBalance, APlayerWhoLandsTwoShotsInThreeWinsWithTheArrowsHandedOut) {
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelBalance,
                          ::testing::Combine(::testing::ValuesIn(kLevels),
-                                            ::testing::Values(Species::shark, Species::crocodile, Species::barracuda)),
+                                            ::testing::Values(AnimalKind::shark, AnimalKind::crocodile, AnimalKind::barracuda)),
                          [](const ::testing::TestParamInfo<LevelBalance::ParamType>& info) {
                              return "Level" + std::to_string(std::get<0>(info.param).level) + nameOf(std::get<1>(info.param));
                          });
@@ -268,7 +268,7 @@ constexpr const char* kPen = R"({"objects": [
   {"name": "Animals", "children": [
     {"use": "templates/animal.json", "name": "Shark", "position": [-30, 0, 10],
      "components": [{"type": "PathFollower", "speed": 3},
-                    {"type": "Species", "escapePath": "/Escape#WaypointPath"},
+                    {"type": "AnimalKind", "escapePath": "/Escape#WaypointPath"},
                     {"type": "Pursuit", "target": "/Dinghy", "circleRadius": 8, "escapeTime": 6}]}]}
 ]})";
 

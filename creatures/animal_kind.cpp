@@ -1,4 +1,4 @@
-#include "creatures/species.h"
+#include "creatures/animal_kind.h"
 
 #include <algorithm>
 #include <string_view>
@@ -15,16 +15,16 @@
 
 namespace game {
 
-void Species::describe(host::TypeBuilder<Species>& t) {
-    t.field("kinds", &Species::kinds);
-    t.field("escapePath", &Species::escapePath);
-    t.field("healthImage", &Species::healthImage);
-    t.field("hitBox", &Species::hitBox);
+void AnimalKind::describe(host::TypeBuilder<AnimalKind>& t) {
+    t.field("kinds", &AnimalKind::kinds);
+    t.field("escapePath", &AnimalKind::escapePath);
+    t.field("healthImage", &AnimalKind::healthImage);
+    t.field("hitBox", &AnimalKind::hitBox);
 }
 
-void Species::onCreate() {
+void AnimalKind::onCreate() {
     if (kinds.empty()) {
-        host::log("Species on " + object().path() + ": no kinds; the animal stays as its template made it");
+        host::log("AnimalKind on " + object().path() + ": no kinds; the animal stays as its template made it");
         return;
     }
     const int id = runtime().preferences().getInt("AnimalID", 0);
@@ -32,14 +32,14 @@ void Species::onCreate() {
     if (id >= 1 && static_cast<std::size_t>(id) <= kinds.size()) {
         index = static_cast<std::size_t>(id - 1);
     } else if (id != 0) {
-        host::log("Species on " + object().path() + ": no kind for animal " + std::to_string(id) + " (" +
+        host::log("AnimalKind on " + object().path() + ": no kind for animal " + std::to_string(id) + " (" +
                   std::to_string(kinds.size()) + " kinds); the first is sent");
     }
     m_chosen = static_cast<int>(index);
-    const SpeciesKind& kind = kinds[index];
+    const AnimalKindEntry& kind = kinds[index];
 
     // Everything off first, then the chosen kind's parts on: kinds may share a receiver.
-    for (const SpeciesKind& other : kinds) {
+    for (const AnimalKindEntry& other : kinds) {
         if (host::SceneObject* model = other.model.get(); model && model != kind.model.get()) model->setActive(false);
         if (host::Component* receiver = other.arrowReceiver.get()) receiver->setEnabled(false);
     }
@@ -74,7 +74,7 @@ void fit(host::BoxCollider& box, glm::vec3 center, glm::vec3 size) {
 
 }  // namespace
 
-void Species::fitBoxes(const SpeciesKind& kind) {
+void AnimalKind::fitBoxes(const AnimalKindEntry& kind) {
     if (kind.touchSize != glm::vec3(0.0f)) {
         host::BoxCollider* volume = nullptr;
         for (host::BoxCollider* box : object().getComponents<host::BoxCollider>())
@@ -82,16 +82,16 @@ void Species::fitBoxes(const SpeciesKind& kind) {
         if (volume) {
             fit(*volume, kind.touchCenter, kind.touchSize);
         } else {
-            host::log("Species on " + object().path() + ": no touch volume (a trigger box) to fit to the model");
+            host::log("AnimalKind on " + object().path() + ": no touch volume (a trigger box) to fit to the model");
         }
     }
     if (kind.hitSize != glm::vec3(0.0f))
         if (host::BoxCollider* box = hitBox.get()) fit(*box, kind.hitCenter, kind.hitSize);
 }
 
-void Species::handOutEscapePath() {
+void AnimalKind::handOutEscapePath() {
     if (!escapePath) return;
-    for (const SpeciesKind& kind : kinds) {
+    for (const AnimalKindEntry& kind : kinds) {
         host::Component* receiver = kind.arrowReceiver.get();
         if (auto* arrows = dynamic_cast<AnimalDestroy*>(receiver)) {
             arrows->fishpath = escapePath;
@@ -101,7 +101,7 @@ void Species::handOutEscapePath() {
     }
 }
 
-void Species::onFrame() {
+void AnimalKind::onFrame() {
     const host::Image* bar = healthImage.get();
     if (!bar || m_chosen < 0) return;
     const float fill = bar->fillAmount();
@@ -114,12 +114,12 @@ void Species::onFrame() {
 
 namespace host {
 
-FieldError FieldCodec<game::SpeciesKind>::read(const nlohmann::json& j, game::SpeciesKind& out,
+FieldError FieldCodec<game::AnimalKindEntry>::read(const nlohmann::json& j, game::AnimalKindEntry& out,
                                                const FieldContext& ctx) {
     if (!j.is_object()) return "expected {\"model\", \"arrowReceiver\", \"speed\", ...}, got " + detail::shown(j);
     if (!j.contains("model")) return std::string("a kind needs its \"model\"");
 
-    game::SpeciesKind kind;
+    game::AnimalKindEntry kind;
     FieldError error;
     std::vector<std::string_view> known;
     const auto field = [&](const char* key, auto& into) {

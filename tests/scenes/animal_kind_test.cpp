@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "creatures/species.h"
+#include "creatures/animal_kind.h"
 #include "flow/level_manager.h"
 #include "flow/preferences.h"
 #include "host/audio/audio_source.h"
@@ -29,9 +29,9 @@ using host::SceneObject;
 using testsupport::ShippedMatch;
 
 // The species' models an animal draws.
-std::vector<std::string> shownModels(const game::Species& species) {
+std::vector<std::string> shownModels(const game::AnimalKind& species) {
     std::vector<std::string> shown;
-    for (const game::SpeciesKind& kind : species.kinds)
+    for (const game::AnimalKindEntry& kind : species.kinds)
         if (const SceneObject* model = kind.model.get(); model && model->activeInHierarchy()) shown.push_back(model->name());
     return shown;
 }
@@ -52,7 +52,7 @@ void tapAnimal(ShippedMatch& m, int number) {
     ASSERT_TRUE(m.shown("/Canvas/LevelGrid"));
 }
 
-TEST(Species, TheAnimalChosenInTheMenuIsWhatEveryLevelSends) {
+TEST(AnimalKind, TheAnimalChosenInTheMenuIsWhatEveryLevelSends) {
     const std::vector<Choice> choices = {
         {"a fresh install", [](ShippedMatch&) {}, "Shark", nullptr},
         {"sharks tapped", [](ShippedMatch& m) { tapAnimal(m, 1); }, "Shark", nullptr},
@@ -72,13 +72,13 @@ TEST(Species, TheAnimalChosenInTheMenuIsWhatEveryLevelSends) {
         for (int level = 1; level <= levels; ++level) {
             SCOPED_TRACE("level " + std::to_string(level));
             if (level > 1) m.start(level);
-            std::vector<game::Species*> animals;
+            std::vector<game::AnimalKind*> animals;
             m.rt().findComponent<game::LevelManager>()->currentLevelObject()->forEachInTree([&](SceneObject& o) {
-                if (auto* s = o.getComponent<game::Species>()) animals.push_back(s);
+                if (auto* s = o.getComponent<game::AnimalKind>()) animals.push_back(s);
             });
             if (animals.empty()) continue;  // a level on foot, with creatures of its own
             ++seaLevels;
-            for (const game::Species* animal : animals) {
+            for (const game::AnimalKind* animal : animals) {
                 EXPECT_EQ(shownModels(*animal), std::vector<std::string>{c.model}) << animal->object().path();
                 EXPECT_TRUE(animal->object().activeInHierarchy());
             }
@@ -106,10 +106,10 @@ TEST(Species, TheAnimalChosenInTheMenuIsWhatEveryLevelSends) {
 
 // ---- the kinds in a small scene ----
 
-// An animal of two kinds, its Species listed before or after its touch volume: the volume is
-// in the physics world already when a later Species comes alive.
+// An animal of two kinds, its AnimalKind listed before or after its touch volume: the volume is
+// in the physics world already when a later AnimalKind comes alive.
 std::string twoKinds(bool speciesFirst) {
-    const std::string species = R"({"type": "Species", "hitBox": "HitBox#BoxCollider", "kinds": [
+    const std::string species = R"({"type": "AnimalKind", "hitBox": "HitBox#BoxCollider", "kinds": [
         {"model": "Big", "touchSize": [2, 2, 4], "hitSize": [1.8, 1.8, 3.8]},
         {"model": "Small", "touchCenter": [0, 0.5, 0], "touchSize": [1, 1, 2], "hitSize": [0.8, 0.8, 1.8]}]})";
     const std::string body = R"({"type": "RigidBody", "isKinematic": true},
@@ -120,9 +120,9 @@ std::string twoKinds(bool speciesFirst) {
         {"name": "Big"}, {"name": "Small", "active": false}]}]})";
 }
 
-TEST(Species, TheTouchVolumeAndTheHitBoxFitTheChosenKindWhereverTheTemplateListsIt) {
+TEST(AnimalKind, TheTouchVolumeAndTheHitBoxFitTheChosenKindWhereverTheTemplateListsIt) {
     for (const bool speciesFirst : {true, false}) {
-        SCOPED_TRACE(speciesFirst ? "Species first" : "Species after the volume");
+        SCOPED_TRACE(speciesFirst ? "AnimalKind first" : "AnimalKind after the volume");
         host::testing::Harness h(testsupport::gameOptions());
         h.writeContent("scenes/Pond.json", twoKinds(speciesFirst));
         h.runtime().preferences().setInt("AnimalID", 2);
@@ -139,7 +139,7 @@ TEST(Species, TheTouchVolumeAndTheHitBoxFitTheChosenKindWhereverTheTemplateLists
     }
 }
 
-TEST(Species, AKindTheDataMisspellsIsRefusedWithItsReason) {
+TEST(AnimalKind, AKindTheDataMisspellsIsRefusedWithItsReason) {
     struct Case {
         const char* kind;
         const char* reason;
@@ -150,7 +150,7 @@ TEST(Species, AKindTheDataMisspellsIsRefusedWithItsReason) {
         SCOPED_TRACE(c.kind);
         host::testing::Harness h(testsupport::gameOptions());
         h.writeContent("scenes/Pond.json", std::string(R"({"objects": [{"name": "Animal", "components": [
-            {"type": "Species", "kinds": [)") + c.kind + R"(]}], "children": [{"name": "Big"}]}]})");
+            {"type": "AnimalKind", "kinds": [)") + c.kind + R"(]}], "children": [{"name": "Big"}]}]})");
         EXPECT_FALSE(h.loadScene("Pond"));
         EXPECT_TRUE(std::any_of(h.log().begin(), h.log().end(),
                                 [&](const std::string& line) { return line.find(c.reason) != std::string::npos; }))
@@ -227,14 +227,14 @@ struct Kill {
 
 void PrintTo(const Kill& k, std::ostream* os) { *os << "animal " << k.animalId << ", gun " << k.gunId; }
 
-class SpeciesKill : public ::testing::TestWithParam<Kill> {};
+class AnimalKindKill : public ::testing::TestWithParam<Kill> {};
 
-TEST_P(SpeciesKill, GoesDownInItsOwnStepsFleeingEachHitAndCryingAndIsRemoved) {
+TEST_P(AnimalKindKill, GoesDownInItsOwnStepsFleeingEachHitAndCryingAndIsRemoved) {
     const Kill k = GetParam();
     Range r(k.gunId, k.animalId);
     ASSERT_NE(r.animal, nullptr);
     const host::Handle<SceneObject> held = r.animal->handle();
-    const auto* species = r.animal->getComponent<game::Species>();
+    const auto* species = r.animal->getComponent<game::AnimalKind>();
     const auto* follower = r.animal->getComponent<host::PathFollower>();
     const auto* voice = r.animal->getComponent<host::AudioSource>();
     float health = 1.0f;
@@ -256,7 +256,7 @@ TEST_P(SpeciesKill, GoesDownInItsOwnStepsFleeingEachHitAndCryingAndIsRemoved) {
     EXPECT_EQ(r.animals->childCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SpeciesKill,
+INSTANTIATE_TEST_SUITE_P(Table, AnimalKindKill,
                          ::testing::Values(Kill{1, 0, 0.2f, 6}, Kill{2, 0, 0.3f, 4}, Kill{3, 0, 0.3f, 4}, Kill{1, 2, 0.5f, 2},
                                            Kill{2, 2, 0.5f, 2}, Kill{3, 2, 0.5f, 2}));
 

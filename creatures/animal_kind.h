@@ -26,7 +26,7 @@ class TypeBuilder;
 
 namespace game {
 
-struct SpeciesKind {
+struct AnimalKindEntry {
     /// The child that draws this species; the other kinds' children are switched off.
     host::Handle<host::SceneObject> model;
     /// Its arrow receiver on the animal (AnimalDestroy or AnimalTakeArrowDamage); the other
@@ -41,7 +41,7 @@ struct SpeciesKind {
     /// template's.
     glm::vec3 touchCenter{0.0f};
     glm::vec3 touchSize{0.0f};
-    /// The solid box a gun's ray strikes (Species.hitBox), inside the touch volume; a zero size
+    /// The solid box a gun's ray strikes (AnimalKind.hitBox), inside the touch volume; a zero size
     /// keeps the template's.
     glm::vec3 hitCenter{0.0f};
     glm::vec3 hitSize{0.0f};
@@ -50,11 +50,11 @@ struct SpeciesKind {
     float cryPitch = 1.0f;
 };
 
-class Species : public host::Component {
+class AnimalKind : public host::Component {
 public:
     /// In the menu's numbering: "AnimalID" 1 is the first kind. 0 (nothing chosen yet) and a
     /// number without a kind send the first.
-    std::vector<SpeciesKind> kinds;
+    std::vector<AnimalKindEntry> kinds;
     /// The level's escape path for this animal, handed to every kind's arrow receiver (the gun
     /// hit boxes borrow it from there). Empty leaves the receivers' own.
     host::Handle<host::WaypointPath> escapePath;
@@ -66,10 +66,10 @@ public:
     void onCreate() override;
     void onFrame() override;
 
-    static void describe(host::TypeBuilder<Species>& t);
+    static void describe(host::TypeBuilder<AnimalKind>& t);
 
 private:
-    void fitBoxes(const SpeciesKind& kind);
+    void fitBoxes(const AnimalKindEntry& kind);
     void handOutEscapePath();
 
     int m_chosen = -1;
@@ -84,8 +84,8 @@ namespace host {
 ///  "touchCenter": [0, 0, 0], "touchSize": [1, 1, 3], "hitCenter": [0, 0, 0], "hitSize": [1, 1, 3],
 ///  "cry": "sounds/bite.wav", "cryPitch": 0.8}; all but "model" may be left out.
 template <>
-struct FieldCodec<game::SpeciesKind> {
-    static FieldError read(const nlohmann::json& j, game::SpeciesKind& out, const FieldContext& ctx);
+struct FieldCodec<game::AnimalKindEntry> {
+    static FieldError read(const nlohmann::json& j, game::AnimalKindEntry& out, const FieldContext& ctx);
 };
 
 }  // namespace host
