@@ -35,6 +35,7 @@ void Harness::start() {
     config.dataDir = m_dataDir;
     config.contentDir = m_contentDir;
     config.registerTypes = m_options.registerTypes;
+    config.platform = m_options.platform;
     config.logToStderr = false;
     config.logCapture = [this](std::string_view line) { m_lines.emplace_back(line); };
     auto ads = std::make_unique<ScriptedAdNetwork>();

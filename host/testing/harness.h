@@ -28,6 +28,8 @@ struct HarnessOptions {
     std::filesystem::path configFrom;
     /// Data folder; empty: a fresh temporary one, removed with the harness.
     std::filesystem::path dataDir;
+    /// What the platform query answers.
+    Platform platform = Platform::Desktop;
 };
 
 /// Options with only the frame delta changed.

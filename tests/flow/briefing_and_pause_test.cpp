@@ -1,14 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "app/registration.h"
 #include "flow/auto_type.h"
 #include "flow/key_press_paused.h"
 #include "flow/lock_cursor.h"
@@ -177,48 +171,33 @@ TEST(AutoType, EmptyMessageOrMissingTextEndsAtOnce) {
 
 // ---- cursor pause ----
 
-// A runtime that answers the platform query as `platform` (the harness always answers
-// Desktop), with the cursor hint as a screen text on the LockCursor's object.
+// A runtime that answers the platform query as `platform`, with the cursor hint as a screen
+// text on the LockCursor's object.
 struct CursorRun {
-    explicit CursorRun(Platform platform) {
-        static std::atomic<int> counter{0};
-        root = std::filesystem::temp_directory_path() /
-               ("reefguard-cursor-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(root / "data");
-        std::filesystem::create_directories(root / "content");
-        host::RuntimeConfig config;
-        config.dataDir = root / "data";
-        config.contentDir = root / "content";
-        config.registerTypes = app::registerGameTypes;
-        config.logToStderr = false;
-        config.logToFile = false;
-        config.platform = platform;
-        rt = std::make_unique<host::Runtime>(std::move(config));
-        SceneObject& o = rt->createObject("CursorHint");
+    explicit CursorRun(Platform platform)
+        : h([platform] {
+              host::testing::HarnessOptions o = testsupport::gameOptions();
+              o.platform = platform;
+              return o;
+          }()) {
+        SceneObject& o = h.runtime().createObject("CursorHint");
         rect = &o.addComponent<host::RectTransform>([](host::RectTransform& r) { r.size = {400, 40}; });
         hint = &o.addComponent<Text>();
         o.addComponent<LockCursor>();
     }
-    ~CursorRun() {
-        rt.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) rt->frame(1.0f / 60.0f);
-    }
-    host::Input& input() { return rt->input(); }
-    [[nodiscard]] float scale() const { return rt->clock().timeScale(); }
+    void step(int frames = 1) { h.step(frames); }
+    host::Input& input() { return h.runtime().input(); }
+    [[nodiscard]] float scale() { return h.runtime().clock().timeScale(); }
     [[nodiscard]] host::ScreenRect placed() const { return *host::layoutRect(hint->object(), 1280, 720); }
 
-    void expectPaused() const {
+    void expectPaused() {
         EXPECT_EQ(scale(), 0.0f);
         EXPECT_EQ(hint->text, "Click to start playing");
         EXPECT_TRUE(hint->enabled());
         EXPECT_EQ(hint->alignment, host::TextAlignment::MiddleCenter);
         EXPECT_EQ(placed(), (host::ScreenRect{440, 340, 400, 40})) << "centred on the screen";
     }
-    void expectPlaying() const {
+    void expectPlaying() {
         EXPECT_EQ(scale(), 1.0f);
         EXPECT_EQ(hint->text, "Escape to show the cursor");
         EXPECT_TRUE(hint->enabled());
@@ -226,8 +205,7 @@ struct CursorRun {
         EXPECT_EQ(placed(), (host::ScreenRect{0, 0, 400, 40})) << "in the top-left corner";
     }
 
-    std::filesystem::path root;
-    std::unique_ptr<host::Runtime> rt;
+    Harness h;
     host::RectTransform* rect = nullptr;
     Text* hint = nullptr;
 };
@@ -272,9 +250,9 @@ TEST(LockCursor, OnWindowsAClickLocksAndPlaysAndReleasingTheCursorPausesAgain) {
 
 TEST(LockCursor, AClickOnAWidgetIsTheWidgetsAndDoesNotLock) {
     CursorRun run(Platform::WindowsDesktop);
-    SceneObject& canvas = run.rt->createObject("Canvas");
+    SceneObject& canvas = run.h.runtime().createObject("Canvas");
     canvas.addComponent<host::PointerRouter>();
-    SceneObject& pause = run.rt->createObject("Pause", &canvas);
+    SceneObject& pause = run.h.runtime().createObject("Pause", &canvas);
     pause.addComponent<host::RectTransform>([](host::RectTransform& r) {
         r.anchorMin = r.anchorMax = r.pivot = {1.0f, 0.0f};  // the top-right corner
         r.size = {100, 100};
@@ -311,13 +289,13 @@ TEST(LockCursor, QuittingWhilePausedLeavesGameTimeRunning) {
     CursorRun run(Platform::WindowsDesktop);
     run.step();
     ASSERT_EQ(run.scale(), 0.0f);
-    run.rt->shutdown();
+    run.h.runtime().shutdown();
     EXPECT_EQ(run.scale(), 1.0f);
 }
 
 TEST(LockCursor, AnObjectWithoutItsHintStillPauses) {
     CursorRun run(Platform::Desktop);
-    auto& bare = run.rt->createObject("Bare");
+    auto& bare = run.h.runtime().createObject("Bare");
     bare.addComponent<LockCursor>();
     run.hint->object().setActive(false);
     run.step();

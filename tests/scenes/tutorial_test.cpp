@@ -8,21 +8,15 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "app/registration.h"
 #include "flow/preferences.h"
 #include "flow/tutorial_prompts.h"
 #include "host/input/sdl_input.h"
 #include "host/ui/button.h"
-#include "host/ui/rect_transform.h"
 #include "host/ui/text.h"
 #include "support/shipped_match.h"
 
@@ -213,64 +207,17 @@ TEST(Tutorial, APadPressTurnsTheWordsToThePadsAndAKeyTurnsThemBack) {
     EXPECT_EQ(m.text(kWords), t.padWords[0]) << "a stick pushed is the pad in use";
 }
 
-// The match on a runtime that answers as a phone (the harness always answers as a desktop).
-struct PhoneMatch {
-    PhoneMatch() {
-        static std::atomic<int> counter{0};
-        root = std::filesystem::temp_directory_path() /
-               ("reefguard-tutorial-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(root);
-        host::RuntimeConfig config;
-        config.dataDir = root;
-        config.contentDir = REEFGUARD_SOURCE_CONTENT_DIR;
-        config.registerTypes = app::registerGameTypes;
-        config.logToStderr = false;
-        config.logToFile = false;
-        config.platform = host::Platform::Android;
-        rt = std::make_unique<host::Runtime>(std::move(config));
-        game::Preferences::Instance().Level(1);
-        rt->scenes().load("GamePlay");
-        step(2);
-    }
-    ~PhoneMatch() {
-        rt.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) rt->frame(1.0f / 60.0f);
-    }
-    void tap(const std::string& path) {
-        host::SceneObject* widget = rt->find(path);
-        ASSERT_TRUE(widget && widget->activeInHierarchy()) << path;
-        const auto r = host::layoutRect(*widget, static_cast<float>(rt->gui().screenWidth()),
-                                        static_cast<float>(rt->gui().screenHeight()));
-        ASSERT_TRUE(r);
-        const glm::vec2 centre{r->x + r->width / 2, r->y + r->height / 2};
-        rt->input().setPointer(centre, true);
-        step();
-        rt->input().setPointer(centre, false);
-        step();
-    }
-    [[nodiscard]] std::string words() { return rt->find(kWords)->getComponent<host::Text>()->text; }
-
-    std::filesystem::path root;
-    std::unique_ptr<host::Runtime> rt;
-};
-
 TEST(Tutorial, APhoneSpeaksOfTouchWhateverElseIsUsed) {
-    PhoneMatch phone;
-    ASSERT_EQ(phone.rt->activeScene()->name(), "GamePlay");
-    phone.step(30);  // the briefing's button takes presses once armed
+    testsupport::ShippedMatch phone(host::Platform::Android);
+    phone.start(1);
+    phone.h.step(30);  // the briefing's button takes presses once armed
     phone.tap(kClose);
-    ASSERT_FALSE(phone.rt->find(kBriefing)->activeInHierarchy());
-    const TutorialPrompts& t = lessons(*phone.rt);
-    EXPECT_EQ(phone.words(), t.touchWords[0]);
+    ASSERT_FALSE(phone.rt().find(kBriefing)->activeInHierarchy());
+    const TutorialPrompts& t = lessons(phone.rt());
+    EXPECT_EQ(phone.text(kWords), t.touchWords[0]);
 
-    host::SdlInputMapper pad;
-    pad.handle(testsupport::padEvent(SDL_CONTROLLER_BUTTON_B, true), phone.rt->input());
-    phone.step(2);
-    EXPECT_EQ(phone.words(), t.touchWords[0]);
+    phone.pad(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(phone.text(kWords), t.touchWords[0]);
 }
 
 }  // namespace

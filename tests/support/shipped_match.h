@@ -32,7 +32,14 @@ inline SDL_Event padEvent(SDL_GameControllerButton button, bool down) {
 }
 
 struct ShippedMatch {
-    ShippedMatch() : keys(host::InputMapping::load(REEFGUARD_SOURCE_CONTENT_DIR)) {}
+    /// The game on a runtime that answers the platform query as `platform`.
+    explicit ShippedMatch(host::Platform platform = host::Platform::Desktop)
+        : h([platform] {
+              host::testing::HarnessOptions o = gameOptions(/*projectContent=*/true);
+              o.platform = platform;
+              return o;
+          }()),
+          keys(host::InputMapping::load(REEFGUARD_SOURCE_CONTENT_DIR)) {}
 
     /// Level `level` of GamePlay, with levels up to `unlock` (default: `level`) open.
     void start(int level, int unlock = 0) {
@@ -73,7 +80,7 @@ struct ShippedMatch {
     void key(SDL_Keycode sym) { press(keyEvent(sym, true), keyEvent(sym, false)); }
     void pad(SDL_GameControllerButton button) { press(padEvent(button, true), padEvent(button, false)); }
 
-    host::testing::Harness h{gameOptions(/*projectContent=*/true)};
+    host::testing::Harness h;
     host::SdlInputMapper keys;
     double startedAt = 0.0;
 
