@@ -9,7 +9,8 @@ packages=(g++ cmake ninja-build pkg-config ccache
           libsqlite3-dev nlohmann-json3-dev libglm-dev libbullet-dev libstb-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libopenal-dev libsndfile1-dev
-          libgl1-mesa-dri libegl-mesa0 libcurl4-openssl-dev libpugixml-dev)
+          libgl1-mesa-dri libegl-mesa0 libcurl4-openssl-dev libpugixml-dev
+          glslang-tools appstream)
 if [ "${1:-}" = "--sanitizers" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -31,6 +31,8 @@ Runtime::Runtime(RuntimeConfig config)
 
     m_preferences = m_config.preferences ? std::move(m_config.preferences)
                                          : openSqlitePreferenceStore(m_dataDir / "preferences.sqlite");
+    m_playerOptions.load(*m_preferences);
+    m_preferencesGeneration = m_preferences->generation();
     m_mediation = m_config.mediation ? std::move(m_config.mediation) : std::make_unique<ScriptedAdNetwork>();
     m_splash = m_config.splash ? std::move(m_config.splash) : std::make_unique<ScriptedSplashSdk>();
     m_urlOpener = m_config.urlOpener ? std::move(m_config.urlOpener) : makeSystemUrlOpener();
@@ -68,6 +70,10 @@ void Runtime::frame(float realDeltaSeconds) {
     m_input.beginFrame();
     m_web->update();
     m_preferences->update();
+    if (m_preferences->generation() != m_preferencesGeneration) {  // the file opened late
+        m_preferencesGeneration = m_preferences->generation();
+        m_playerOptions.load(*m_preferences);
+    }
     m_mediation->dispatchEvents();
     m_clock.advance(realDeltaSeconds);
     runFirstFrames();

@@ -37,6 +37,7 @@
 #include "host/data/layers.h"
 #include "host/input/input.h"
 #include "host/physics/physics_world.h"
+#include "host/prefs/player_options.h"
 #include "host/prefs/preference_store.h"
 #include "host/render/draw_lists.h"
 #include "host/reflect/type_info.h"
@@ -111,6 +112,7 @@ public:
     Gui& gui() override { return m_gui; }
     WebFetch& web() override { return *m_web; }
     PreferenceStore& preferences() override { return *m_preferences; }
+    PlayerOptionsKeeper& playerOptions() override { return m_playerOptions; }
     UrlOpener& urlOpener() override { return *m_urlOpener; }
     DrawLists& drawLists() override { return m_drawLists; }
     const LayerTable& layers() const override { return m_layers; }
@@ -185,6 +187,8 @@ private:
     Gui m_gui{1280, 720};
     std::unique_ptr<PhysicsWorld> m_physics;
     std::unique_ptr<PreferenceStore> m_preferences;
+    PlayerOptionsKeeper m_playerOptions;
+    std::uint64_t m_preferencesGeneration = 0;
     std::unique_ptr<MediationSdk> m_mediation;
     std::unique_ptr<SplashSdk> m_splash;
     // An ad the network draws in the window takes the presses under it, like a widget.

@@ -23,6 +23,7 @@ class Gui;
 class Input;
 class LayerTable;
 class PhysicsWorld;
+class PlayerOptionsKeeper;
 class PreferenceStore;
 class Scene;
 class SceneManager;
@@ -49,6 +50,8 @@ public:
     virtual Gui& gui() = 0;
     virtual WebFetch& web() = 0;
     virtual PreferenceStore& preferences() = 0;
+    /// The player's settings (host/prefs/player_options.h), loaded from the preferences.
+    virtual PlayerOptionsKeeper& playerOptions() = 0;
     virtual UrlOpener& urlOpener() = 0;
     /// What the renderer may draw, kept as components come alive (host/render/draw_lists.h).
     virtual DrawLists& drawLists() = 0;
