@@ -15,7 +15,8 @@ bool hasBit(const std::vector<std::uint64_t>& bits, std::size_t i) { return (bit
 void setBit(std::vector<std::uint64_t>& bits, std::size_t i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
 void clearBit(std::vector<std::uint64_t>& bits, std::size_t i) { bits[i / 64] &= ~(std::uint64_t{1} << (i % 64)); }
 
-void armTimed(detail::WakeQueue& waits, std::vector<std::uint64_t>& everyFrame, double now, double seconds,
+// Inlined into the resume loop: a call per resume costs as much as the resume itself.
+[[gnu::always_inline]] inline void armTimed(detail::WakeQueue& waits, std::vector<std::uint64_t>& everyFrame, double now, double seconds,
               std::size_t index) {
     // A wait that is over already ends in the next frame, as a next-frame wait does; so
     // whatever the heap holds was armed before the frame that finds it due.
@@ -56,7 +57,17 @@ std::uint64_t Scheduler::start(Component& owner, Routine routine) {
     return m_entries[index].finished ? 0 : m_entries[index].id;
 }
 
-void Scheduler::runRoutine(std::size_t index) {
+[[gnu::always_inline]] inline void Scheduler::resumeIfDue(std::size_t index, std::uint64_t frame) {
+    const Entry& e = m_entries[index];
+    if (e.finished || e.suspendedFrame >= frame) return;
+    if (e.call) {
+        runCall(index);
+    } else if (e.routine.promise().wait.kind != Wait::Kind::Until || conditionHolds(index)) {
+        runRoutine(index);
+    }
+}
+
+[[gnu::always_inline]] inline void Scheduler::runRoutine(std::size_t index) {
     Routine::Handle h = m_entries[index].routine;
     m_entries[index].running = true;
     ++m_depth;
@@ -104,16 +115,8 @@ void Scheduler::resumeDue() {
     for (std::size_t w = 0; w < words; ++w) {
         std::uint64_t bits = std::exchange(m_due[w], 0) | m_everyFrame[w];
         if (w + 1 == words && count % 64 != 0) bits &= (std::uint64_t{1} << (count % 64)) - 1;
-        for (; bits != 0; bits &= bits - 1) {
-            const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            const Entry& e = m_entries[index];
-            if (e.finished || e.suspendedFrame >= frame) continue;
-            if (e.call) {
-                runCall(index);
-            } else if (e.routine.promise().wait.kind != Wait::Kind::Until || conditionHolds(index)) {
-                runRoutine(index);
-            }
-        }
+        for (; bits != 0; bits &= bits - 1)
+            resumeIfDue(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)), frame);
     }
     if (m_depth == 0 && m_anyFinished) compact();
 }

@@ -57,6 +57,8 @@ private:
     };
 
     std::size_t add(Entry e);
+    /// Runs the entry if it is still waiting and its wait is over.
+    void resumeIfDue(std::size_t index, std::uint64_t frame);
     /// Resumes the routine, then files it under what it waits for next.
     void runRoutine(std::size_t index);
     void runCall(std::size_t index);

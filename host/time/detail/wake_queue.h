@@ -1,9 +1,10 @@
 #pragma once
-// The scheduler's timed waits as a min-heap by wake time, so a frame touches only the waits
-// that are over, not every routine that is still sleeping.
+// The scheduler's timed waits as a min-heap of wake moments, so a frame touches only the waits
+// that are over, not every routine that is still sleeping. Routines that wait the same time from
+// the same frame wake at the same moment: they share one heap item, a list of entries, so a
+// crowd of them costs a list append each instead of a heap push each.
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -14,73 +15,76 @@ public:
     /// No entry: what a reindex map gives for an entry that was dropped.
     static constexpr std::uint32_t kGone = UINT32_MAX;
 
-    /// `index` is the waiting entry's place in the scheduler's list.
-    void push(double wakeTime, std::uint32_t index) {
-        m_items.push_back({wakeTime, index});
-        std::push_heap(m_items.begin(), m_items.end(), Later{});
+    /// `index` is the waiting entry's place in the scheduler's list. Inlined: the scheduler
+    /// pushes once per resume.
+    [[gnu::always_inline]] void push(double wakeTime, std::uint32_t index) {
+        if (m_last == kNone || m_moments[m_last].wakeTime != wakeTime) m_last = addMoment(wakeTime);
+        m_moments[m_last].entries.push_back(index);
     }
 
-    /// Removes every wait whose wake time is at most `now` and hands its index to `take`.
+    /// Removes every wait whose wake time is at most `now` and hands its index to `take`
+    /// (in no particular order: the scheduler resumes in its own list order).
     template <class Take>
     void takeDue(double now, Take&& take) {
-        if (manyDue(now)) {
-            // Most of the heap wakes: one pass and a rebuild cost less than a pop per wait.
-            std::erase_if(m_items, [&](const Item& item) {
-                if (item.wakeTime > now) return false;
-                take(item.index);
-                return true;
-            });
-            std::make_heap(m_items.begin(), m_items.end(), Later{});
-            return;
-        }
-        while (!m_items.empty() && m_items.front().wakeTime <= now) {
-            std::pop_heap(m_items.begin(), m_items.end(), Later{});
-            take(m_items.back().index);
-            m_items.pop_back();
+        while (!m_heap.empty() && m_heap.front().wakeTime <= now) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), Later{});
+            const std::uint32_t moment = m_heap.back().moment;
+            m_heap.pop_back();
+            for (const std::uint32_t index : m_moments[moment].entries) take(index);
+            release(moment);
         }
     }
 
     /// After the scheduler dropped finished entries: `newIndex[old]` is an entry's new place,
     /// or kGone.
     void reindex(const std::vector<std::uint32_t>& newIndex) {
-        std::erase_if(m_items, [&](Item& item) {
-            item.index = newIndex[item.index];
-            return item.index == kGone;
-        });
-        std::make_heap(m_items.begin(), m_items.end(), Later{});
+        for (const HeapItem& item : m_heap)
+            std::erase_if(m_moments[item.moment].entries, [&](std::uint32_t& index) {
+                index = newIndex[index];
+                return index == kGone;
+            });
     }
 
 private:
-    struct Item {
-        double wakeTime;
-        std::uint32_t index;
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    struct Moment {
+        double wakeTime = 0.0;
+        std::vector<std::uint32_t> entries;
     };
-    // Equal wake times in list order, so the heap's order is fixed run to run.
+    struct HeapItem {
+        double wakeTime;
+        std::uint32_t moment;
+    };
     struct Later {
-        bool operator()(const Item& a, const Item& b) const {
-            return a.wakeTime > b.wakeTime || (a.wakeTime == b.wakeTime && a.index > b.index);
-        }
+        bool operator()(const HeapItem& a, const HeapItem& b) const { return a.wakeTime > b.wakeTime; }
     };
 
-    /// Whether more waits are over than popping them one by one pays for: the waits that are
-    /// over form the top of the heap, so counting them stops at the limit.
-    [[nodiscard]] bool manyDue(double now) {
-        if (m_items.empty() || m_items.front().wakeTime > now) return false;
-        const std::size_t limit = m_items.size() / static_cast<std::size_t>(std::bit_width(m_items.size())) + 1;
-        m_pending.assign(1, 0);
-        std::size_t count = 0;
-        while (!m_pending.empty()) {
-            const std::size_t at = m_pending.back();
-            m_pending.pop_back();
-            if (++count >= limit) return true;
-            for (std::size_t child = 2 * at + 1; child <= 2 * at + 2 && child < m_items.size(); ++child)
-                if (m_items[child].wakeTime <= now) m_pending.push_back(child);
+    [[gnu::noinline]] std::uint32_t addMoment(double wakeTime) {
+        std::uint32_t moment;
+        if (m_free.empty()) {
+            moment = static_cast<std::uint32_t>(m_moments.size());
+            m_moments.emplace_back();
+        } else {
+            moment = m_free.back();
+            m_free.pop_back();
         }
-        return false;
+        m_moments[moment].wakeTime = wakeTime;
+        m_heap.push_back({wakeTime, moment});
+        std::push_heap(m_heap.begin(), m_heap.end(), Later{});
+        return moment;
     }
 
-    std::vector<Item> m_items;
-    std::vector<std::size_t> m_pending;  // heap places still to count
+    void release(std::uint32_t moment) {
+        m_moments[moment].entries.clear();  // keeps its storage for the next moment
+        m_free.push_back(moment);
+        if (m_last == moment) m_last = kNone;
+    }
+
+    std::vector<Moment> m_moments;  // by number; free ones are listed in m_free
+    std::vector<std::uint32_t> m_free;
+    std::vector<HeapItem> m_heap;
+    std::uint32_t m_last = kNone;  // the moment of the latest push, which the next one likely shares
 };
 
 }  // namespace host::detail
