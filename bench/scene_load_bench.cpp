@@ -3,8 +3,9 @@
 // of the scene and of each template it uses once (texts in memory, comments allowed, as the
 // game reads them); the time to read those files as the load does (readJsonFile); the time of
 // the whole load through SceneBuilder (reading the files, merging templates, creating the
-// objects, setting and resolving their fields); and load / parse. Medians, with the fastest
-// and slowest run, over R runs.
+// objects, setting and resolving their fields), first with nothing kept from earlier loads
+// and then repeated with the run's parsed files kept; and load / parse. Medians, with the
+// fastest and slowest run, over R runs.
 //
 //   scene_load_bench [--runs R] [--squads S]      (default R = 25, S = 100)
 
@@ -96,7 +97,7 @@ void measure(const char* title, host::Services& services, const std::filesystem:
     std::size_t bytes = 0;
     for (const std::string& t : texts) bytes += t.size();
 
-    std::vector<double> parse, read, load;
+    std::vector<double> parse, read, load, cold;
     std::size_t objects = 0;
     for (int run = 0; run < runs + 1; ++run) {  // the first run warms the caches and is dropped
         auto start = Clock::now();
@@ -109,33 +110,44 @@ void measure(const char* title, host::Services& services, const std::filesystem:
         for (const std::filesystem::path& f : files) values += host::readJsonFile(f).value ? 1 : 0;
         const double readMs = msSince(start);
 
-        // The builder's end is part of the load, as the parse above frees what it made.
-        start = Clock::now();
-        std::unique_ptr<host::Scene> built;
-        {
-            host::SceneBuilder builder(services, "Bench", scene);
-            while (!builder.step()) {
+        // The builder's end is part of the load, as the parse above frees what it made. The
+        // files the run keeps parsed are dropped first for a load that starts from nothing
+        // (the first of a run), and kept for one that repeats (the next level, a replay).
+        auto loadOnce = [&](bool dropKept) {
+            if (dropKept) services.jsonFiles().clear();
+            const auto begin = Clock::now();
+            std::unique_ptr<host::Scene> built;
+            {
+                host::SceneBuilder builder(services, "Bench", scene);
+                while (!builder.step()) {
+                }
+                built = builder.takeScene();
+                if (!built) {
+                    std::fprintf(stderr, "%s did not load: %s\n", title, builder.error().c_str());
+                    std::exit(1);
+                }
             }
-            built = builder.takeScene();
-            if (!built) {
-                std::fprintf(stderr, "%s did not load: %s\n", title, builder.error().c_str());
-                std::exit(1);
-            }
-        }
-        const double loadMs = msSince(start);
-        objects = 0;
-        for (const auto& root : built->roots()) objects += countObjects(*root);
+            const double ms = msSince(begin);
+            objects = 0;
+            for (const auto& root : built->roots()) objects += countObjects(*root);
+            return ms;
+        };
+        const double coldMs = loadOnce(true);
+        const double loadMs = loadOnce(false);
         if (values == 0) std::exit(1);  // keeps the parse from being optimised away
         if (run == 0) continue;
         parse.push_back(parseMs);
         read.push_back(readMs);
         load.push_back(loadMs);
+        cold.push_back(coldMs);
     }
-    const Spread p = spreadOf(parse), r = spreadOf(read), l = spreadOf(load);
-    std::printf("%-9s %3zu files %6.1f KiB %5zu objects | parse %7.3f ms (%.3f-%.3f) | files read %7.3f ms (%.3f-%.3f) | "
-                "load %7.3f ms (%.3f-%.3f) | load/parse %.2f\n",
+    const Spread p = spreadOf(parse), r = spreadOf(read), l = spreadOf(load), c = spreadOf(cold);
+    std::printf("%-9s %3zu files %6.1f KiB %5zu objects | parse %7.3f ms (%.3f-%.3f) | files read %7.3f ms (%.3f-%.3f)\n",
                 title, texts.size(), double(bytes) / 1024.0, objects, p.median, p.least, p.most, r.median, r.least,
-                r.most, l.median, l.least, l.most, l.median / p.median);
+                r.most);
+    std::printf("%-9s first load %7.3f ms (%.3f-%.3f), load/parse %.2f | repeated load %7.3f ms (%.3f-%.3f), "
+                "load/parse %.2f\n",
+                title, c.median, c.least, c.most, c.median / p.median, l.median, l.least, l.most, l.median / p.median);
 }
 
 // ---- the synthetic scene ----

@@ -34,6 +34,7 @@
 #include "host/app/settings.h"
 #include "host/audio/audio_output.h"
 #include "host/audio/audio_system.h"
+#include "host/data/json_file_cache.h"
 #include "host/data/layers.h"
 #include "host/input/input.h"
 #include "host/physics/physics_world.h"
@@ -115,6 +116,7 @@ public:
     PlayerOptionsKeeper& playerOptions() override { return m_playerOptions; }
     UrlOpener& urlOpener() override { return *m_urlOpener; }
     DrawLists& drawLists() override { return m_drawLists; }
+    JsonFileCache& jsonFiles() override { return m_jsonFiles; }
     const LayerTable& layers() const override { return m_layers; }
     const std::filesystem::path& contentDir() const override { return m_contentDir; }
     const std::filesystem::path& dataDir() const override { return m_dataDir; }
@@ -179,6 +181,7 @@ private:
     CurrentLog m_currentLog{m_log};  // host::log writes here from the first line on
     Settings m_settings;
     LayerTable m_layers;
+    JsonFileCache m_jsonFiles;
     TypeRegistry m_types;
     Clock m_clock;
     Scheduler m_scheduler{m_clock};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/data/content_path.h"
+#include "host/data/json_file_cache.h"
 #include "host/data/json_file.h"
 #include "host/data/layers.h"
 #include "host/reflect/type_info.h"
@@ -184,18 +185,18 @@ bool SceneBuilder::parse() {
         fail(name + ": the template is outside the content folder; refused");
         return false;
     }
-    m_document = readJsonFile(m_file, name);
-    if (!m_document.value) {
-        fail(m_document.error);
+    m_document = m_services.jsonFiles().read(m_file, name);
+    if (!m_document->value) {
+        fail(m_document->error);
         return false;
     }
-    const JsonView root(m_document, m_jsonErrors);
+    const JsonView root(*m_document, m_jsonErrors);
     if (m_isTemplate) {
         if (!root.isObject()) {
             fail(root.where() + ": a template is one object");
             return false;
         }
-        m_roots = {ValueRef{&m_document, &root.json()}};
+        m_roots = {ValueRef{m_document.get(), &root.json()}};
     } else {
         const JsonView objects = root["objects"];
         if (!objects.isList()) {
@@ -203,7 +204,7 @@ bool SceneBuilder::parse() {
             return false;
         }
         m_roots.reserve(objects.json().size());
-        for (const nlohmann::json& item : objects.json()) m_roots.push_back({&m_document, &item});
+        for (const nlohmann::json& item : objects.json()) m_roots.push_back({m_document.get(), &item});
     }
     return true;
 }
@@ -279,10 +280,12 @@ const JsonFile* SceneBuilder::loadTemplate(const ValueRef& use, const ValueRef& 
         // pathInside has refused every path that climbs out, so the normal form stays inside.
         const std::string path = std::filesystem::path(written).lexically_normal().generic_string();
         auto it = m_templates.find(path);
-        if (it == m_templates.end()) it = m_templates.emplace(path, readJsonFile(m_services.contentDir() / path, path)).first;
+        if (it == m_templates.end())
+            it = m_templates.emplace(path, m_services.jsonFiles().read(m_services.contentDir() / path, path)).first;
         known = m_uses.emplace(written, &*it).first;
     }
-    const auto& [path, file] = *known->second;
+    const auto& [path, kept] = *known->second;
+    const JsonFile& file = *kept;
     if (!file.value) {
         failAt(view(use).where(), entryLabel(entry, parentPath), "use: " + file.error);
         return nullptr;

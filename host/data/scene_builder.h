@@ -116,11 +116,12 @@ private:
 
     enum class Stage { Parse, Objects, Fields, Done };
     Stage m_stage = Stage::Parse;
-    // Views point into these files: they live as long as the builder.
-    JsonFile m_document;
-    std::map<std::string, JsonFile> m_templates;  // by their path in the content folder
+    // Views point into these files (shared with the run's file cache): they live at least as
+    // long as the builder.
+    std::shared_ptr<const JsonFile> m_document;
+    std::map<std::string, std::shared_ptr<const JsonFile>> m_templates;  // by their path in the content folder
     // "use" texts already let through, to their entry in m_templates.
-    std::map<std::string, const std::pair<const std::string, JsonFile>*, std::less<>> m_uses;
+    std::map<std::string, const std::pair<const std::string, std::shared_ptr<const JsonFile>>*, std::less<>> m_uses;
     JsonErrors m_jsonErrors;
     std::vector<ValueRef> m_roots;
     std::size_t m_nextRoot = 0;

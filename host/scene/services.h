@@ -21,6 +21,7 @@ class Component;
 class DrawLists;
 class Gui;
 class Input;
+class JsonFileCache;
 class LayerTable;
 class PhysicsWorld;
 class PlayerOptionsKeeper;
@@ -53,6 +54,8 @@ public:
     /// The player's settings (host/prefs/player_options.h), loaded from the preferences.
     virtual PlayerOptionsKeeper& playerOptions() = 0;
     virtual UrlOpener& urlOpener() = 0;
+    /// Scene and template files as parsed, kept between loads (host/data/json_file_cache.h).
+    virtual JsonFileCache& jsonFiles() = 0;
     /// What the renderer may draw, kept as components come alive (host/render/draw_lists.h).
     virtual DrawLists& drawLists() = 0;
     virtual const LayerTable& layers() const = 0;

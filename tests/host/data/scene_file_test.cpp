@@ -321,3 +321,33 @@ TEST(SceneManager, ARootKeptDuringCreationDoesNotSkipTheNextRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Parsed files are kept between loads; a file edited on disk (even to the same size) is read
+// again, and one that broke and was mended loads again.
+TEST(SceneFile, KeptFilesAreReadAgainOnceChangedOnDisk) {
+    Harness h(options());
+    h.restart();
+    const auto file = h.contentDir() / "templates/buoy.json";
+    auto write = [&](const std::string& text, int secondsLater) {
+        h.writeContent("templates/buoy.json", text);
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() +
+                                                   std::chrono::seconds(secondsLater));
+    };
+    auto speedOf = [&]() -> float {
+        SceneObject* made = h.runtime().instantiate("templates/buoy.json");
+        return made ? made->getComponent<Ship>()->speed : -1.0f;
+    };
+    write(R"({"name": "Buoy", "components": [{"type": "Ship", "speed": 1}]})", 1);
+    EXPECT_EQ(speedOf(), 1.0f);
+    EXPECT_EQ(speedOf(), 1.0f);
+    write(R"({"name": "Buoy", "components": [{"type": "Ship", "speed": 7}]})", 2);  // same size
+    EXPECT_EQ(speedOf(), 7.0f);
+    write(R"({"name": "Buoy", "components": [{"type": "Ship", "speed": )", 3);
+    EXPECT_EQ(speedOf(), -1.0f);
+    write(R"({"name": "Buoy", "components": [{"type": "Ship", "speed": 3}]})", 4);
+    EXPECT_EQ(speedOf(), 3.0f);
+}
+
+}  // namespace
