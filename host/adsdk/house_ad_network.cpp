@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "host/adsdk/close_button.h"
 #include "host/data/json_file.h"
 #include "host/input/input.h"
 #include "host/ui/rect_transform.h"
@@ -18,6 +19,7 @@ std::string readyKey(bool rewarded, const std::string& unit) { return (rewarded 
 const glm::vec4 kSea{0.02f, 0.18f, 0.32f, 1.0f};
 const glm::vec4 kFoam{0.85f, 0.95f, 1.0f, 1.0f};
 const glm::vec4 kCoral{0.95f, 0.45f, 0.3f, 1.0f};
+const glm::vec4 kDeep{0.0f, 0.08f, 0.16f, 0.85f};
 
 class HouseSplash final : public SplashSdk {
 public:
@@ -54,8 +56,15 @@ HouseAdSettings readAdSettings(const JsonView& checked, const JsonErrors& errors
     number("rewardCountdownSeconds", s.rewardCountdownSeconds, 0.0, 3600.0);
     number("rewardAmount", s.rewardAmount, -1e9, 1e9);
     number("splashSeconds", s.splashSeconds, 0.0, 3600.0);
+    number("closeAfterSeconds", s.closeAfterSeconds, 0.0, 3600.0);
     number("seed", s.seed, 0.0, 4294967295.0);
     if (const auto label = checked["rewardLabel"].text()) s.rewardLabel = *label;
+    // A list with one bad name keeps the names that read.
+    if (const JsonView names = checked["closeButtons"]; names.exists() && names.expectList()) {
+        s.closeButtons.clear();
+        for (const JsonView& name : names.items())
+            if (const auto text = name.text()) s.closeButtons.push_back(*text);
+    }
     if (problems)
         for (const JsonError& e : errors) problems->push_back(e.line() + "; keeping the default");
     return s;
@@ -175,8 +184,19 @@ void HouseAdNetwork::showSplash(const std::string& /*appId*/) {
 }
 
 bool HouseAdNetwork::closable() const {
-    if (m_overlay.kind == Overlay::Interstitial) return true;
-    return m_overlay.kind == Overlay::Rewarded && m_overlay.rewarded;
+    switch (m_overlay.kind) {
+        case Overlay::Interstitial:
+        case Overlay::Splash: return m_overlay.elapsed >= m_settings.closeAfterSeconds;
+        case Overlay::Rewarded: return m_overlay.rewarded;
+        case Overlay::None: break;
+    }
+    return false;
+}
+
+bool HouseAdNetwork::closeAsked(const Input& input, bool tappedClose) const {
+    if (tappedClose || input.keyDown("escape")) return true;
+    return std::any_of(m_settings.closeButtons.begin(), m_settings.closeButtons.end(),
+                       [&](const std::string& name) { return input.buttonDown(name); });
 }
 
 void HouseAdNetwork::advanceOverlay(const Input& input, float realDeltaSeconds, float width, float height) {
@@ -187,8 +207,9 @@ void HouseAdNetwork::advanceOverlay(const Input& input, float realDeltaSeconds, 
     }
     if (m_overlay.kind == Overlay::None) return;
     m_overlay.elapsed += realDeltaSeconds;
+    const bool tappedClose = input.pointerDown() && inside(closeButtonRect(width, height), input.pointerPosition());
     if (m_overlay.kind == Overlay::Splash) {
-        if (m_overlay.elapsed >= m_settings.splashSeconds) m_overlay = {};
+        if (m_overlay.elapsed >= m_settings.splashSeconds || (closable() && closeAsked(input, tappedClose))) close();
         return;
     }
     if (m_overlay.kind == Overlay::Rewarded && !m_overlay.rewarded &&
@@ -199,19 +220,21 @@ void HouseAdNetwork::advanceOverlay(const Input& input, float realDeltaSeconds, 
         const int amount = m_settings.rewardAmount;
         post([this, unit, label, amount] { events().rewardReceived.emit(unit, label, amount); });
     }
-    const bool clickedClose = input.pointerDown() && inside(closeButtonRect(width, height), input.pointerPosition());
-    if (closable() && (clickedClose || input.keyDown("escape"))) {
+    if (closable() && closeAsked(input, tappedClose)) {
         close();
-    } else if (m_overlay.kind == Overlay::Rewarded && input.pointerDown() && !clickedClose) {
+    } else if (m_overlay.kind == Overlay::Rewarded && input.pointerDown() && !tappedClose) {
         const std::string unit = m_overlay.unit;
         post([this, unit] { events().rewardedClicked.emit(unit); });
     }
 }
 
 void HouseAdNetwork::close() {
-    const bool rewarded = m_overlay.kind == Overlay::Rewarded;
+    const Overlay kind = m_overlay.kind;
     const std::string unit = m_overlay.unit;
     m_overlay = {};
+    // A splash closed early ends as one whose time ran out: the splash SDK tells the game nothing.
+    if (kind == Overlay::Splash) return;
+    const bool rewarded = kind == Overlay::Rewarded;
     post([this, rewarded, unit] { emitHidden(rewarded, unit); });
 }
 
@@ -255,10 +278,12 @@ ScreenRect HouseAdNetwork::bannerRect(BannerPosition position, float screenWidth
     return {x, y, w, h};
 }
 
+// 96 reference pixels are about an eighth of the screen's height: some 9 mm on a phone
+// 1080 pixels tall, a thumb's width.
 ScreenRect HouseAdNetwork::closeButtonRect(float screenWidth, float screenHeight) {
     const float scale = referenceScale(screenWidth, screenHeight);
-    const float side = 64.0f * scale;
-    const float margin = 16.0f * scale;
+    const float side = 96.0f * scale;
+    const float margin = 24.0f * scale;
     return {screenWidth - side - margin, margin, side, side};
 }
 
@@ -316,11 +341,24 @@ void HouseAdNetwork::drawOverlay(Gui& gui, float width, float height) const {
         case Overlay::None: break;
     }
     gui.drawText({width * 0.1f, height * 0.45f, width * 0.8f, 40.0f * scale}, line, kCoral);
+    drawCloseButton(gui, width, height);
+}
+
+// Until the button shows, its place counts the whole seconds left inside a draining ring,
+// so a player sees where to tap and when.
+void HouseAdNetwork::drawCloseButton(Gui& gui, float width, float height) const {
+    const ScreenRect box = closeButtonRect(width, height);
     if (closable()) {
-        const ScreenRect close = closeButtonRect(width, height);
-        gui.drawRect(close, kCoral);
-        gui.drawText(close, "X", kFoam);
+        gui.drawRect(box, kCoral);
+        for (const Stroke& stroke : closeCrossStrokes(box))
+            for (const ScreenRect& square : strokeSquares(stroke)) gui.drawRect(square, kFoam);
+        return;
     }
+    const float total = m_overlay.kind == Overlay::Rewarded ? m_settings.rewardCountdownSeconds : m_settings.closeAfterSeconds;
+    const float left = std::max(0.0f, total - m_overlay.elapsed);
+    gui.drawRect(box, kDeep);
+    for (const ScreenRect& dot : countRingDots(total > 0.0f ? left / total : 0.0f, box)) gui.drawRect(dot, kCoral);
+    for (const ScreenRect& bar : countDigitBars(static_cast<int>(std::ceil(left)), box)) gui.drawRect(bar, kFoam);
 }
 
 }  // namespace host

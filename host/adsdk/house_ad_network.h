@@ -1,7 +1,8 @@
 #pragma once
 // The game's own ad network, shown in the game window: loads fill or fail after a latency,
 // a banner strip sits at its position, interstitials and rewarded videos cover the screen
-// with the game's own promotion, and a splash shows once per run. All timing is real time.
+// with the game's own promotion, and a splash shows once per run. A full-screen ad counts
+// down in its close button's place before the button shows. All timing is real time.
 
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +36,13 @@ struct HouseAdSettings {
     std::string rewardLabel = "coins";
     int rewardAmount = 1;
     float splashSeconds = 3.0f;
+    /// Real seconds a splash or an interstitial counts down before its close button shows
+    /// (0: at once). A rewarded video's button waits for its reward instead.
+    float closeAfterSeconds = 2.0f;
+    /// Named input buttons that close an ad whose close button shows, beside Escape and a tap
+    /// on the button: the game's names, so the game's file says which of its buttons a pad's
+    /// back button reaches.
+    std::vector<std::string> closeButtons;
     /// Seeds the fill draws, so a run with the same settings fills the same loads.
     std::uint32_t seed = 1;
 
@@ -81,9 +89,12 @@ public:
     enum class Overlay { None, Interstitial, Rewarded, Splash };
     [[nodiscard]] Overlay overlay() const { return m_overlay.kind; }
     [[nodiscard]] const HouseAdSettings& settings() const { return m_settings; }
-    /// Where a banner strip or the close button sits on a screen of this size.
+    /// Where a banner strip or the close button sits on a screen of this size; the button is
+    /// a thumb's width on a phone and scales with the screen.
     [[nodiscard]] static ScreenRect bannerRect(BannerPosition position, float screenWidth, float screenHeight);
     [[nodiscard]] static ScreenRect closeButtonRect(float screenWidth, float screenHeight);
+    /// Whether the ad on screen shows its close button (rather than its count).
+    [[nodiscard]] bool closable() const;
 
 private:
     enum class Kind { Interstitial, Rewarded };
@@ -113,7 +124,8 @@ private:
     void close();
     void drawBanners(Gui& gui, float width, float height) const;
     void drawOverlay(Gui& gui, float width, float height) const;
-    [[nodiscard]] bool closable() const;
+    void drawCloseButton(Gui& gui, float width, float height) const;
+    [[nodiscard]] bool closeAsked(const Input& input, bool tappedClose) const;
     [[nodiscard]] bool drawFills();
 
     std::optional<std::filesystem::path> m_configFile;

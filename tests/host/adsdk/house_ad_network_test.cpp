@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/adsdk/close_button.h"
 #include "host/adsdk/house_ad_network.h"
 #include "host/data/json_file.h"
 #include "host/input/input.h"
 #include "host/ui/gui.h"
 #include "host/util/event.h"
+#include "host/util/log.h"
 
 namespace {
 
@@ -26,12 +29,17 @@ HouseAdSettings quick() {
     s.loadLatencySeconds = 1.0f;
     s.rewardCountdownSeconds = 3.0f;
     s.splashSeconds = 2.0f;
+    s.closeAfterSeconds = 1.0f;
+    s.closeButtons = {"Back"};
     return s;
 }
 
 // The network on a 1280x720 screen, with every event written down as "event unit [extra]".
 struct Screen {
-    explicit Screen(HouseAdSettings settings = quick()) : net(settings) {
+    explicit Screen(HouseAdSettings settings = quick()) : net(std::move(settings)) { listen(); }
+    explicit Screen(std::filesystem::path settingsFile) : net(std::move(settingsFile)) { listen(); }
+
+    void listen() {
         auto& e = net.events();
         const auto unitOnly = [this](const char* name) {
             return [this, name](const std::string& unit) { events.push_back(std::string(name) + " " + unit); };
@@ -78,6 +86,12 @@ struct Screen {
         input.setKey("escape", false);
         frame();
     }
+    void pressButton(const std::string& name) {
+        input.setButton(name, true);
+        frame();
+        input.setButton(name, false);
+        frame();
+    }
     void loadAndShowInterstitial(const std::string& unit) {
         net.loadInterstitial(unit);
         frames(1.0f);
@@ -104,6 +118,20 @@ struct Screen {
     [[nodiscard]] glm::vec2 closeButtonCentre() const {
         const ScreenRect r = HouseAdNetwork::closeButtonRect(1280, 720);
         return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+    [[nodiscard]] bool drewRects(const std::vector<ScreenRect>& wanted) const {
+        const auto drawn = rects();
+        return !wanted.empty() && std::all_of(wanted.begin(), wanted.end(), [&](const ScreenRect& w) {
+            return std::any_of(drawn.begin(), drawn.end(), [&](const Gui::Command& c) { return c.rect == w; });
+        });
+    }
+    // The button's place holds the cross once it closes, and the seconds left before.
+    [[nodiscard]] bool drewClose() const {
+        const auto strokes = host::closeCrossStrokes(HouseAdNetwork::closeButtonRect(1280, 720));
+        return drewRects(host::strokeSquares(strokes[0])) && drewRects(host::strokeSquares(strokes[1]));
+    }
+    [[nodiscard]] bool drewCount(int seconds) const {
+        return drewRects(host::countDigitBars(seconds, HouseAdNetwork::closeButtonRect(1280, 720)));
     }
 
     HouseAdNetwork net;
@@ -215,7 +243,8 @@ TEST(HouseAdNetwork, InterstitialCoversTheScreenUntilClosedByItsButtonOrEscape) 
         EXPECT_EQ(screen.net.overlay(), HouseAdNetwork::Overlay::Interstitial);
         EXPECT_TRUE(screen.coveredScreen());
         EXPECT_TRUE(screen.drewText(HouseAdNetwork::kTitle));
-        EXPECT_TRUE(screen.drewText("X"));
+        screen.frames(1.0f);
+        EXPECT_TRUE(screen.drewClose());
         EXPECT_FALSE(screen.net.isInterstitialReady("i")) << "a shown ad is used up";
         EXPECT_TRUE(screen.net.coversPointerAt(screen.closeButtonCentre())) << "closing it never fires in the game";
 
@@ -240,7 +269,8 @@ TEST(HouseAdNetwork, RewardedVideoGrantsAfterItsCountdownAndOnlyThenCloses) {
     screen.net.showRewarded("r");
     screen.frame();
     EXPECT_TRUE(screen.drewText("Reward in 3 s"));
-    EXPECT_FALSE(screen.drewText("X")) << "no close button during the countdown";
+    EXPECT_FALSE(screen.drewClose()) << "no close button during the countdown";
+    EXPECT_TRUE(screen.drewCount(3));
     screen.pressEscape();
     screen.click(screen.closeButtonCentre());
     EXPECT_EQ(screen.net.overlay(), HouseAdNetwork::Overlay::Rewarded);
@@ -251,7 +281,7 @@ TEST(HouseAdNetwork, RewardedVideoGrantsAfterItsCountdownAndOnlyThenCloses) {
     EXPECT_EQ(screen.events, (Lines{"rewardedLoaded r", "rewardedDisplayed r", "rewardedClicked r"}));
     screen.frames(0.25f);
     EXPECT_TRUE(screen.drewText("Reward granted: 1 coins"));
-    EXPECT_TRUE(screen.drewText("X"));
+    EXPECT_TRUE(screen.drewClose());
     screen.click(screen.closeButtonCentre());
     EXPECT_EQ(screen.net.overlay(), HouseAdNetwork::Overlay::None);
     EXPECT_EQ(screen.events, (Lines{"rewardedLoaded r", "rewardedDisplayed r", "rewardedClicked r",
@@ -313,6 +343,7 @@ TEST(HouseAdNetwork, SplashWaitsForAnAdOnScreenAndBlocksShowsWhileUp) {
     screen.net.showSplash("app");
     screen.frame();
     EXPECT_EQ(screen.net.overlay(), HouseAdNetwork::Overlay::Interstitial);
+    screen.frames(1.0f);
     screen.pressEscape();
     EXPECT_EQ(screen.net.overlay(), HouseAdNetwork::Overlay::Splash);
     screen.net.loadInterstitial("i");
@@ -321,6 +352,118 @@ TEST(HouseAdNetwork, SplashWaitsForAnAdOnScreenAndBlocksShowsWhileUp) {
     screen.net.showInterstitial("i");
     screen.frame();
     EXPECT_EQ(screen.events, (Lines{"interstitialDisplayFailed i -2"}));
+}
+
+// A splash and an interstitial count down in the button's place; nothing the player does
+// closes them before the count ends, and each way of closing works after it. A closed splash
+// tells the game nothing, as one whose time runs out.
+TEST(HouseAdNetwork, SplashAndInterstitialCloseOnlyAfterTheirCount) {
+    enum class Way { Tap, Escape, NamedButton };
+    for (bool splash : {true, false}) {
+        for (Way way : {Way::Tap, Way::Escape, Way::NamedButton}) {
+            SCOPED_TRACE(std::string(splash ? "splash, " : "interstitial, ") + std::to_string(static_cast<int>(way)));
+            HouseAdSettings s = quick();
+            s.splashSeconds = 10.0f;
+            s.closeAfterSeconds = 2.0f;
+            Screen screen(s);
+            if (splash) {
+                screen.net.showSplash("app");
+                screen.frame();
+            } else {
+                screen.loadAndShowInterstitial("i");
+                screen.events.clear();
+            }
+            const HouseAdNetwork::Overlay kind = splash ? HouseAdNetwork::Overlay::Splash : HouseAdNetwork::Overlay::Interstitial;
+            ASSERT_EQ(screen.net.overlay(), kind);
+            EXPECT_TRUE(screen.drewCount(2));
+            EXPECT_FALSE(screen.drewClose());
+
+            // 1.5 s of trying every way to close: the count goes on.
+            screen.click(screen.closeButtonCentre());
+            screen.pressEscape();
+            screen.pressButton("Back");
+            EXPECT_EQ(screen.net.overlay(), kind);
+            EXPECT_TRUE(screen.drewCount(1));
+            EXPECT_FALSE(screen.drewCount(2));
+            EXPECT_FALSE(screen.net.closable());
+
+            screen.frames(0.5f);
+            EXPECT_TRUE(screen.net.closable());
+            EXPECT_TRUE(screen.drewClose());
+            EXPECT_FALSE(screen.drewCount(0));
+            screen.click({640, 360});
+            screen.pressButton("Zoom");  // a button the settings do not name
+            EXPECT_EQ(screen.net.overlay(), kind) << "only the close button's ways close it";
+
+            switch (way) {
+                case Way::Tap: screen.click(screen.closeButtonCentre()); break;
+                case Way::Escape: screen.pressEscape(); break;
+                case Way::NamedButton: screen.pressButton("Back"); break;
+            }
+            EXPECT_EQ(screen.net.overlay(), HouseAdNetwork::Overlay::None);
+            EXPECT_FALSE(screen.coveredScreen());
+            EXPECT_EQ(screen.events, splash ? Lines{} : Lines{"interstitialHidden i"});
+            if (splash) {
+                screen.net.showSplash("app");
+                screen.frame();
+                EXPECT_EQ(screen.net.overlay(), HouseAdNetwork::Overlay::None) << "a splash shows once per run";
+            }
+        }
+    }
+}
+
+TEST(HouseAdNetwork, NoCountShowsTheCloseButtonAtOnce) {
+    HouseAdSettings s = quick();
+    s.closeAfterSeconds = 0.0f;
+    Screen screen(s);
+    screen.net.showSplash("app");
+    screen.frame();
+    EXPECT_TRUE(screen.drewClose());
+    screen.pressEscape();
+    EXPECT_EQ(screen.net.overlay(), HouseAdNetwork::Overlay::None);
+}
+
+// The count and the closing buttons come from the network's file; a bad value there is one
+// log line and the default.
+TEST(HouseAdNetwork, CountAndCloseButtonsComeFromItsFile) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "reefguard_house_ad_count_test";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* json;
+        int firstCount;       // the seconds the splash's first frame shows
+        float closesAfter;    // seconds of 0.25 s frames until the close button shows
+        bool padCloses;       // "Back" closes it
+        std::size_t logLines;
+    };
+    const Case cases[] = {
+        {R"({"closeAfterSeconds": 4, "closeButtons": ["Back"], "splashSeconds": 10})", 4, 4.0f, true, 0},
+        {R"({"closeAfterSeconds": -1, "splashSeconds": 10})", 2, 2.0f, false, 1},
+        {R"({"closeAfterSeconds": "soon", "closeButtons": "Back", "splashSeconds": 10})", 2, 2.0f, false, 2},
+        {R"({"closeAfterSeconds": 1, "closeButtons": ["Back", 3], "splashSeconds": 10})", 1, 1.0f, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::ofstream(dir / "ads.json") << c.json;
+        Lines logged;
+        host::Log log;
+        log.setEchoToStderr(false);
+        log.addSink([&](std::string_view line) { logged.emplace_back(line); });
+        host::Log* before = host::Log::setCurrent(&log);
+
+        Screen screen(dir / "ads.json");
+        screen.net.showSplash("app");
+        screen.frame();
+        host::Log::setCurrent(before);
+        EXPECT_EQ(logged.size(), c.logLines);
+        EXPECT_TRUE(screen.drewCount(c.firstCount));
+        screen.frames(c.closesAfter - 0.25f);
+        EXPECT_FALSE(screen.net.closable());
+        screen.frame();
+        EXPECT_TRUE(screen.net.closable());
+        screen.pressButton("Back");
+        EXPECT_EQ(screen.net.overlay(), c.padCloses ? HouseAdNetwork::Overlay::None : HouseAdNetwork::Overlay::Splash);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HouseAdSettings, BadValuesKeepTheirDefaultsWithAReason) {
