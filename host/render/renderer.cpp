@@ -28,11 +28,11 @@ constexpr GLuint64 kFrameWaitNanoseconds = 5'000'000'000;
 }  // namespace
 
 Renderer::Renderer(std::filesystem::path fontFile) {
-    m_meshProgram = program(kMeshVertex, kMeshFragment);
-    m_skyProgram = program(kSkyVertex, kSkyFragment);
-    m_waterProgram = program(kWaterVertex, kWaterFragment, true);
-    m_particleProgram = program(kParticleVertex, kParticleFragment, true);
-    m_quadProgram = program(kQuadVertex, kQuadFragment);
+    m_meshProgram = program(kMeshShaders);
+    m_skyProgram = program(kSkyShaders);
+    m_waterProgram = program(kWaterShaders);
+    m_particleProgram = program(kParticleShaders);
+    m_quadProgram = program(kQuadShaders);
     glGenVertexArrays(1, &m_emptyVao);
     m_instanceStream = std::make_unique<StreamBuffer>();
 
@@ -72,14 +72,9 @@ Renderer::Renderer(std::filesystem::path fontFile) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
 
-    if (m_atlas.load(fontFile, 32)) {
-        glGenTextures(1, &m_atlasTexture);
-        glBindTexture(GL_TEXTURE_2D, m_atlasTexture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, m_atlas.width(), m_atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE, m_atlas.pixels().data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    }
+    // Only the font is opened here: glyphs are rasterised at each size when first drawn. A font
+    // that cannot be read is one log line, and texts are then not drawn.
+    m_atlas.load(fontFile);
 }
 
 Renderer::~Renderer() {
@@ -92,7 +87,7 @@ Renderer::~Renderer() {
     for (auto& [path, texture] : m_textures)
         if (texture) glDeleteTextures(1, &texture);
     for (auto& [name, picture] : m_pictures) glDeleteTextures(1, &picture.texture);
-    glDeleteTextures(1, &m_atlasTexture);
+    glDeleteTextures(static_cast<GLsizei>(m_glyphPages.size()), m_glyphPages.data());
     glDeleteFramebuffers(1, &m_fbo);
     glDeleteTextures(1, &m_color);
     glDeleteRenderbuffers(1, &m_depth);

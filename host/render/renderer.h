@@ -52,6 +52,8 @@ public:
 
     /// Draw calls of the last frame's 3D pass (one per mesh and material batch).
     [[nodiscard]] int drawCalls() const { return m_drawCalls; }
+    /// Texture uploads of glyph atlas pages so far: one when a page is made or gains glyphs.
+    [[nodiscard]] int glyphPageUploads() const { return m_glyphUploads; }
 
 private:
     struct Mesh {
@@ -123,6 +125,8 @@ private:
     /// A widget's text inside its rectangle, placed by one of the nine alignments.
     void drawTextIn(const std::string& text, const ScreenRect& box, float pixelSize, glm::vec4 color, int alignment,
                     bool wrap);
+    /// Makes or updates the textures of atlas pages that changed.
+    void uploadGlyphPages();
 
     unsigned m_meshProgram = 0, m_skyProgram = 0, m_waterProgram = 0, m_particleProgram = 0, m_quadProgram = 0;
     unsigned m_particleVao = 0, m_quadVao = 0, m_quadBuffer = 0, m_emptyVao = 0;
@@ -150,7 +154,8 @@ private:
     std::minstd_rand m_random{7};
 
     GlyphAtlas m_atlas;
-    unsigned m_atlasTexture = 0;
+    std::vector<unsigned> m_glyphPages;  // the atlas pages' textures, by page
+    int m_glyphUploads = 0;
     int m_screenWidth = 0, m_screenHeight = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // A UI text: its content, size, colour, alignment and wrapping. The renderer draws it in
-// its object's RectTransform.
+// its object's RectTransform: UTF-8, kerned, lines the font's line height apart, and placed by
+// the font's ascender and descender, so a label's baseline does not move with its letters.
 
 #include <string>
 
@@ -16,7 +17,7 @@ enum class TextAlignment { UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, M
 class Text : public Component {
 public:
     std::string text;
-    /// Reference pixels (1280x720 space).
+    /// The em size in reference pixels (1280x720 space).
     float fontSize = 24.0f;
     glm::vec4 color{1.0f};
     TextAlignment alignment = TextAlignment::UpperLeft;

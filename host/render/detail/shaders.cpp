@@ -25,24 +25,23 @@ vec3 fogged(vec3 color, vec3 world) {
     return mix(color, uHorizon, clamp(1.0 - exp(-d * d), 0.0, 1.0));
 }
 )";
+const char* const kPrecision = "precision highp float;\n";
 
-unsigned compile(GLenum kind, const char* body, bool withShared) {
-    const char* header = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-    const char* parts[3] = {header, withShared ? kShared : "precision highp float;\n", body};
+unsigned compile(GLenum kind, const char* program, const std::string& text) {
+    const char* source = text.c_str();
     const unsigned shader = glCreateShader(kind);
-    glShaderSource(shader, 3, parts, nullptr);
+    glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         char text[2048] = {};
         glGetShaderInfoLog(shader, sizeof text, nullptr, text);
-        log(std::string("A shader did not compile: ") + text);
+        log(std::string("The ") + program + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+            " shader did not compile: " + text);
     }
     return shader;
 }
-
-}  // namespace
 
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -233,11 +232,38 @@ void main() {
 }
 )";
 
-// The vertex shaders of the water and the particles use the shared uniforms too.
-unsigned program(const char* vertex, const char* fragment, bool sharedInVertex) {
+}  // namespace
+
+const ProgramSource kMeshShaders{"mesh", kMeshVertex, kMeshFragment};
+const ProgramSource kSkyShaders{"sky", kSkyVertex, kSkyFragment};
+const ProgramSource kWaterShaders{"water", kWaterVertex, kWaterFragment, true};
+const ProgramSource kParticleShaders{"particle", kParticleVertex, kParticleFragment, true};
+const ProgramSource kQuadShaders{"quad", kQuadVertex, kQuadFragment};
+
+std::string shaderText(const ProgramSource& program, ShaderStage stage, GlslDialect dialect) {
+    const bool vertex = stage == ShaderStage::Vertex;
+    std::string text = dialect == GlslDialect::Desktop330 ? "#version 330 core\n" : "#version 300 es\n";
+    text += !vertex || program.lookInVertex ? kShared : kPrecision;
+    text += vertex ? program.vertex : program.fragment;
+    return text;
+}
+
+// A program the renderer links belongs here too: the tests validate these texts offline.
+std::vector<ShaderText> allShaders(GlslDialect dialect) {
+    std::vector<ShaderText> shaders;
+    for (const ProgramSource* p : {&kMeshShaders, &kSkyShaders, &kWaterShaders, &kParticleShaders, &kQuadShaders})
+        for (ShaderStage stage : {ShaderStage::Vertex, ShaderStage::Fragment})
+            shaders.push_back({std::string(p->name) + (stage == ShaderStage::Vertex ? " vertex" : " fragment"), stage,
+                               shaderText(*p, stage, dialect)});
+    return shaders;
+}
+
+unsigned program(const ProgramSource& source) {
+    // ES contexts take only ES shaders; epoxy tells which kind is current.
+    const GlslDialect dialect = epoxy_is_desktop_gl() ? GlslDialect::Desktop330 : GlslDialect::Es300;
     const unsigned p = glCreateProgram();
-    const unsigned vs = compile(GL_VERTEX_SHADER, vertex, sharedInVertex);
-    const unsigned fs = compile(GL_FRAGMENT_SHADER, fragment, true);
+    const unsigned vs = compile(GL_VERTEX_SHADER, source.name, shaderText(source, ShaderStage::Vertex, dialect));
+    const unsigned fs = compile(GL_FRAGMENT_SHADER, source.name, shaderText(source, ShaderStage::Fragment, dialect));
     glAttachShader(p, vs);
     glAttachShader(p, fs);
     glLinkProgram(p);
@@ -248,7 +274,7 @@ unsigned program(const char* vertex, const char* fragment, bool sharedInVertex) 
     if (!ok) {
         char text[2048] = {};
         glGetProgramInfoLog(p, sizeof text, nullptr, text);
-        log(std::string("A shader program did not link: ") + text);
+        log(std::string("The ") + source.name + " shader program did not link: " + text);
     }
     return p;
 }
