@@ -14,17 +14,49 @@
 #include "bot/balance.h"
 #include "host/adsdk/house_ad_network.h"
 #include "host/app/command_line.h"
+#include "host/app/run_header.h"
 #include "host/app/runtime.h"
 #include "host/app/sdl_presenter.h"
 #include "host/audio/openal_output.h"
 
 namespace {
 
-std::filesystem::path findContent(const char* argv0) {
-    // Next to an installed binary first, then the source tree it was built from.
-    const auto beside = std::filesystem::absolute(argv0).parent_path() / "content";
-    if (std::filesystem::exists(beside / "scenes")) return beside;
-    return REEFGUARD_SOURCE_CONTENT_DIR;
+// The content folder: the one given with --content-dir, else the one found relative to the
+// binary, installed (share/reefguard/content beside bin/) or in the build folder (content/
+// beside it). Empty, after one line on stderr, when there is none.
+std::filesystem::path findContent(const char* argv0, const std::filesystem::path& given) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!given.empty()) {
+        if (fs::is_directory(given, ec)) return given;
+        std::fprintf(stderr, "reefguard: no content folder at %s\n", given.string().c_str());
+        return {};
+    }
+    // The running file itself: argv[0] names no folder when the game is started through PATH.
+    fs::path binary = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) binary = fs::absolute(argv0, ec);
+    const fs::path installed = (binary.parent_path() / REEFGUARD_INSTALLED_CONTENT).lexically_normal();
+    const fs::path beside = binary.parent_path() / "content";
+    for (const fs::path& folder : {installed, beside})
+        if (fs::is_directory(folder / "scenes", ec)) return folder;
+    std::fprintf(stderr,
+                 "reefguard: the game's content is missing: not in %s nor in %s; give it with --content-dir DIR\n",
+                 installed.string().c_str(), beside.string().c_str());
+    return {};
+}
+
+// A run that cannot start (no window, no GL): the reason on standard error and in the log
+// file, where a player's report will look, under the run's header line.
+int failBeforeTheRun(const std::filesystem::path& dataDir, const std::string& why) {
+    host::Log log;
+    log.setTimestamps(true);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    const bool fileOpen = log.openFile(dataDir / "reefguard.log");
+    log.beginRun(host::runHeader("none", dataDir));
+    log.write(why);
+    if (!fileOpen) log.write("Could not open the log file in " + dataDir.string());
+    return 1;
 }
 
 // Every level in turn with the bot, each in a headless run of its own; the table on stdout.
@@ -67,35 +99,39 @@ int main(int argc, char** argv) {
         std::fputs(host::CommandLine::usage(), stdout);
         return 0;
     }
-    const std::filesystem::path content = options.contentDir.empty() ? findContent(argv[0]) : options.contentDir;
+    const std::filesystem::path content = findContent(argv[0], options.contentDir);
+    if (content.empty()) return 1;
     if (options.checkContent) return app::runContentCheck(content, stdout);
     if (options.balance) return playBalance(options, content);
-    // A window when asked for and a display exists; otherwise a headless run, which still
-    // draws (offscreen) when a screenshot is wanted.
-    bool windowed = !options.headless;
-    if (windowed && !host::SdlPresenter::displayAvailable()) {
-        std::fputs("reefguard: no display: run with --headless, or set up a display\n", stderr);
-        windowed = false;
-        if (options.frames == 0) options.frames = 600;  // a bounded look at the scene chain
-    }
+    // A window unless --headless; a headless run still draws (offscreen) when a screenshot is
+    // wanted. A window that cannot be made ends the run: the player sees why instead of a
+    // game that runs on with nothing on the screen.
+    const bool windowed = !options.headless;
+    const std::filesystem::path dataDir = options.dataDir.empty() ? host::defaultDataDir() : options.dataDir;
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     std::unique_ptr<host::SdlPresenter> presenter;
     if (windowed || !options.screenshot.empty()) {
         host::PresenterOptions view;
         view.offscreen = !windowed;
+        view.glEs = options.gles;
+        if (options.windowWidth > 0) {
+            view.width = options.windowWidth;
+            view.height = options.windowHeight;
+            view.sizeGiven = true;
+        }
         view.screenshot = options.screenshot;
         view.screenshotFrame = options.frames;
         std::string error;
         presenter = host::SdlPresenter::create(view, &error);
-        if (!presenter) {
-            std::fprintf(stderr, "reefguard: %s\n", error.c_str());
-            if (!options.screenshot.empty()) return 1;
-            windowed = false;
-        }
+        if (!presenter)
+            return failBeforeTheRun(dataDir, (windowed ? "The game window could not be made: "
+                                                       : "No offscreen GL context could be made for the screenshot: ") +
+                                                  error);
     }
+    host::SdlPresenter* const window = windowed ? presenter.get() : nullptr;
 
     host::RuntimeConfig config;
-    config.dataDir = options.dataDir.empty() ? host::defaultDataDir() : options.dataDir;
+    config.dataDir = dataDir;
     config.contentDir = content;
     config.registerTypes = app::registerGameTypes;
     config.platform = host::platformNamed(options.platform).value_or(host::Platform::Desktop);
@@ -111,6 +147,10 @@ int main(int argc, char** argv) {
         config.mediation = std::move(house);
     }
     host::Runtime runtime(std::move(config));
+    if (std::string error; window && !window->show(runtime, &error)) {
+        host::log("The game window could not be shown: " + error);
+        return 1;
+    }
 
     if (options.scene.empty()) {
         if (runtime.scenes().sceneList().empty()) {

@@ -10,7 +10,7 @@ packages=(g++ cmake ninja-build pkg-config ccache
           libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libopenal-dev libsndfile1-dev
           libgl1-mesa-dri libegl-mesa0 libcurl4-openssl-dev libpugixml-dev
-          glslang-tools appstream)
+          glslang-tools appstream desktop-file-utils dpkg-dev file)
 if [ "${1:-}" = "--sanitizers" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

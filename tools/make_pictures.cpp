@@ -1,9 +1,11 @@
 // Writes the game's small pictures into a content folder: the thumbnails of the shipped
-// promotion feed (promo/thumbs/) and the level grid's lock (ui/lock.png). Every picture is
-// drawn here from gradients and simple shapes, the same bytes on every run, so no picture
-// file comes from elsewhere.
+// promotion feed (promo/thumbs/) and the level grid's lock (ui/lock.png); with --icons, the
+// desktop icon at each size into a hicolor icon tree. Every picture is drawn here from
+// gradients and simple shapes, the same bytes on every run, so no picture file comes from
+// elsewhere.
 //
 //     make_pictures CONTENT_FOLDER
+//     make_pictures --icons ICON_FOLDER NAME SIZE...
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -13,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <numbers>
@@ -46,6 +49,11 @@ public:
     // Paints `colour` over the part of each pixel that `inside` covers (4×4 samples a pixel,
     // so edges come out smooth).
     void fill(const Shape& inside, Colour colour) {
+        fill(inside, [=](float, float) { return colour; });
+    }
+
+    // The same with a colour that changes over the picture (taken at each pixel's centre).
+    void fill(const Shape& inside, const std::function<Colour(float x, float y)>& paint) {
         constexpr int kSamples = 4;
         for (int y = 0; y < m_size; ++y)
             for (int x = 0; x < m_size; ++x) {
@@ -54,6 +62,7 @@ public:
                     for (int sx = 0; sx < kSamples; ++sx)
                         hits += inside((x + (sx + 0.5f) / kSamples) / m_size, (y + (sy + 0.5f) / kSamples) / m_size);
                 if (hits == 0) continue;
+                const Colour colour = paint((x + 0.5f) / m_size, (y + 0.5f) / m_size);
                 const float cover = colour.a * static_cast<float>(hits) / (kSamples * kSamples);
                 Colour& p = at(x, y);
                 const float alpha = cover + p.a * (1.0f - cover);
@@ -185,11 +194,65 @@ Canvas padlock() {
     return c;
 }
 
+// The desktop icon: a shark's fin cutting the sea towards an orange boat, in a round badge
+// with a dark rim so it stands out on light and dark panels alike. Few, bold shapes: it has
+// to read at 16 pixels.
+Canvas emblem(int size) {
+    Canvas c(size);
+    c.fill(circle(0.5f, 0.5f, 0.48f), {0.04f, 0.13f, 0.27f, 1});
+    const float horizon = 0.5f;
+    c.fill(circle(0.5f, 0.5f, 0.42f), [=](float, float y) {
+        return y < horizon ? mix({0.55f, 0.84f, 1.0f, 1}, {0.8f, 0.94f, 1.0f, 1}, y / horizon)
+                           : mix({0.1f, 0.5f, 0.8f, 1}, {0.03f, 0.22f, 0.5f, 1}, (y - horizon) / (1.0f - horizon));
+    });
+    // The boat sits on the horizon: a hull wider at the deck, a white cabin.
+    c.fill([=](float x, float y) {
+        const float t = (y - 0.4f) / (horizon + 0.03f - 0.4f);
+        return t >= 0.0f && t <= 1.0f && x >= 0.16f + 0.07f * t && x <= 0.6f - 0.05f * t;
+    }, {0.98f, 0.45f, 0.12f, 1});
+    c.fill(box(0.26f, 0.3f, 0.44f, 0.41f), {0.98f, 0.98f, 0.96f, 1});
+    // The fin: a curved leading edge up to a tip that leans back, a hollow trailing edge; it
+    // rises out of a crest of foam.
+    const float tipX = 0.72f, tipY = 0.43f, baseY = 0.78f;
+    c.fill(ellipse(0.6f, baseY, 0.27f, 0.055f), {0.95f, 0.99f, 1.0f, 1});
+    c.fill([=](float x, float y) {
+        const float t = (y - tipY) / (baseY - tipY);
+        if (t < 0.0f || t > 1.0f) return false;
+        return x >= tipX + (0.4f - tipX) * std::pow(t, 0.65f) && x <= tipX + (0.84f - tipX) * std::pow(t, 2.2f);
+    }, {0.16f, 0.2f, 0.26f, 1});
+    return c;
+}
+
+// One icon a size, as NAME.png under ICON_FOLDER/hicolor/SIZExSIZE/apps/.
+int writeIcons(const std::filesystem::path& folder, const std::string& name, const std::vector<int>& sizes) {
+    for (int size : sizes) {
+        const std::string side = std::to_string(size);
+        const auto apps = folder / "hicolor" / (side + "x" + side) / "apps";
+        std::error_code ec;
+        std::filesystem::create_directories(apps, ec);
+        if (!emblem(size).writePng(apps / (name + ".png"))) return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 5 && std::string(argv[1]) == "--icons") {
+        std::vector<int> sizes;
+        for (int i = 4; i < argc; ++i) {
+            const int size = std::atoi(argv[i]);
+            if (size < 8 || size > 1024) {
+                std::fprintf(stderr, "make_pictures: icon size %s is not in 8..1024\n", argv[i]);
+                return 2;
+            }
+            sizes.push_back(size);
+        }
+        return writeIcons(argv[2], argv[3], sizes);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_pictures CONTENT_FOLDER\n");
+        std::fputs("usage: make_pictures CONTENT_FOLDER\n"
+                   "       make_pictures --icons ICON_FOLDER NAME SIZE...\n", stderr);
         return 2;
     }
     const std::filesystem::path content = argv[1];

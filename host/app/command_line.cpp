@@ -1,7 +1,12 @@
 #include "host/app/command_line.h"
 
 #include "host/app/platform.h"
+#include "host/app/window_place.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace host {
@@ -22,6 +27,8 @@ const char* CommandLine::usage() {
            "                      time to win, shots, hit ratio and health left (--frames caps each level)\n"
            "  --check-content     check every scene and template of the content folder, print one line per\n"
            "                      problem and a summary, and quit (status 1 when any is found)\n"
+           "  --window-size WxH   open the window at W by H screen points (default: where it was last left)\n"
+           "  --gles              draw with OpenGL ES 3.0, as phones do, instead of desktop OpenGL\n"
            "  --help              this text\n";
 }
 
@@ -44,6 +51,18 @@ std::optional<std::string> CommandLine::parse(const std::vector<std::string>& ar
             out.balance = true;
         } else if (a == "--check-content") {
             out.checkContent = true;
+        } else if (a == "--gles") {
+            out.gles = true;
+        } else if (a == "--window-size") {
+            const auto v = value();
+            int width = 0, height = 0;
+            char extra = 0;
+            if (!v || std::sscanf(v->c_str(), "%dx%d%c", &width, &height, &extra) != 2 || width < kMinWindowWidth ||
+                height < kMinWindowHeight || width > 16384 || height > 16384)
+                return "--window-size needs WIDTHxHEIGHT, at least " + std::to_string(kMinWindowWidth) + "x" +
+                       std::to_string(kMinWindowHeight) + ", got \"" + v.value_or("") + "\"";
+            out.windowWidth = width;
+            out.windowHeight = height;
         } else if (a == "--platform") {
             const auto v = value();
             if (!v || !platformNamed(*v)) return "--platform needs one of desktop, windows, android, iphone";
@@ -79,10 +98,17 @@ std::optional<std::string> CommandLine::parse(const std::vector<std::string>& ar
 }
 
 std::filesystem::path defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "reefguard";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "reefguard";
-    return std::filesystem::current_path() / "reefguard-data";
+    // The user's own folder, never the working or the binary's one: an installed game's
+    // folders are read-only. A relative XDG_DATA_HOME is ignored, as the XDG rules say.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg) / "reefguard";
+    std::filesystem::path home;
+    if (const char* variable = std::getenv("HOME"); variable && *variable) {
+        home = variable;
+    } else if (const passwd* account = getpwuid(getuid()); account && account->pw_dir && *account->pw_dir) {
+        home = account->pw_dir;
+    }
+    if (!home.empty()) return home / ".local" / "share" / "reefguard";
+    return std::filesystem::temp_directory_path() / ("reefguard-" + std::to_string(getuid()));
 }
 
 }  // namespace host

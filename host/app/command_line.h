@@ -30,13 +30,19 @@ struct CommandLine {
     bool balance = false;
     /// Checks the content folder (references, files, per-level lists) and quits.
     bool checkContent = false;
+    /// The window's size in screen points for this run; 0: where the player's settings keep it.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    /// Draw with an OpenGL ES 3.0 context (the phones' GL) instead of desktop GL.
+    bool gles = false;
 
     /// Reads argv; returns an error text for unknown options or bad values.
     static std::optional<std::string> parse(const std::vector<std::string>& args, CommandLine& out);
     static const char* usage();
 };
 
-/// $XDG_DATA_HOME/reefguard, or ~/.local/share/reefguard.
+/// $XDG_DATA_HOME/reefguard when that is absolute, else ~/.local/share/reefguard (HOME, or the
+/// account's home when HOME is unset); a folder in the temp directory when there is no home.
 [[nodiscard]] std::filesystem::path defaultDataDir();
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/adsdk/scripted_ad_network.h"
+#include "host/app/run_header.h"
 #include "host/data/scene_builder.h"
 
 namespace host {
@@ -20,9 +21,11 @@ Runtime::Runtime(RuntimeConfig config)
     std::error_code ec;
     std::filesystem::create_directories(m_dataDir, ec);
     m_log.setEchoToStderr(m_config.logToStderr);
+    m_log.setTimestamps(true);
     if (m_config.logCapture) m_log.addSink(m_config.logCapture);
-    if (m_config.logToFile && !m_log.openFile(m_dataDir / "reefguard.log"))
-        m_log.write("Could not open the log file in " + m_dataDir.string());
+    const bool logFileOpen = !m_config.logToFile || m_log.openFile(m_dataDir / "reefguard.log");
+    m_log.beginRun(runHeader(m_config.presenter ? m_config.presenter->graphicsDescription() : "none", m_dataDir));
+    if (!logFileOpen) m_log.write("Could not open the log file in " + m_dataDir.string());
 
     m_settings = Settings::load(m_contentDir);
     m_layers.load(m_contentDir / "config" / "layers.json");
@@ -74,6 +77,7 @@ void Runtime::frame(float realDeltaSeconds) {
         m_preferencesGeneration = m_preferences->generation();
         m_playerOptions.load(*m_preferences);
     }
+    applyPlayerOptions();
     m_mediation->dispatchEvents();
     m_clock.advance(realDeltaSeconds);
     runFirstFrames();
@@ -89,6 +93,15 @@ void Runtime::frame(float realDeltaSeconds) {
     if (m_presenter) m_presenter->present(*this);
     if (m_audioOutput) m_audioOutput->update(*this);
     applyRemovals();
+}
+
+// The player's settings that the host applies itself, in every scene; the window applies its own.
+void Runtime::applyPlayerOptions() {
+    if (m_playerOptions.revision() == m_appliedOptions) return;
+    m_appliedOptions = m_playerOptions.revision();
+    const PlayerOptions& v = m_playerOptions.values();
+    m_input.setLook(static_cast<float>(v.lookSensitivity) / 100.0f, v.invertLook);
+    m_audio.setGroupVolumes(v.musicVolume, v.effectsVolume);
 }
 
 void Runtime::runFirstFrames() {

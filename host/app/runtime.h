@@ -170,6 +170,7 @@ private:
     void componentDestroyed(Component& component) override;
     void retire(SceneObject& root) override;
 
+    void applyPlayerOptions();
     void runFirstFrames();
     void applyRemovals();
     int deliver(SceneObject& object, std::string_view name, const Value& arg);
@@ -192,6 +193,7 @@ private:
     std::unique_ptr<PreferenceStore> m_preferences;
     PlayerOptionsKeeper m_playerOptions;
     std::uint64_t m_preferencesGeneration = 0;
+    std::uint64_t m_appliedOptions = 0;  // the options' revision the input and sound follow
     std::unique_ptr<MediationSdk> m_mediation;
     std::unique_ptr<SplashSdk> m_splash;
     // An ad the network draws in the window takes the presses under it, like a widget.

@@ -1,5 +1,9 @@
 #include "host/util/log.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <utility>
 
@@ -44,6 +48,22 @@ std::string escapeControlCharacters(std::string_view text) {
     return out;
 }
 
+std::string logTimestamp(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto whole = floor<seconds>(when);
+    const auto milliseconds = duration_cast<std::chrono::milliseconds>(when - whole).count();
+    const std::time_t time = system_clock::to_time_t(whole);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "%s.%03d ", date, static_cast<int>(milliseconds));
+    return stamp;
+}
+
+Log::Log() : m_stderrIsTerminal(::isatty(STDERR_FILENO) == 1) {}
+
 Log::~Log() { flushRepeats(); }
 
 void Log::write(std::string_view raw) {
@@ -68,12 +88,26 @@ void Log::flushRepeats() {
     writeStreams("\u2026 repeated " + std::to_string(times) + (times == 1 ? " time" : " times"));
 }
 
+void Log::beginRun(std::string_view header) {
+    flushRepeats();
+    m_hasLast = false;  // a new run's first line is never folded into the last run's
+    writeFile(m_timestamps ? logTimestamp(std::chrono::system_clock::now()) : std::string(),
+              "----------------------------------------------------------------");
+    writeStreams(escapeControlCharacters(header));
+}
+
 void Log::writeStreams(std::string_view line) {
-    if (m_stderr) std::cerr << line << '\n';
+    const std::string stamp = m_timestamps ? logTimestamp(std::chrono::system_clock::now()) : std::string();
+    if (m_stderr) std::cerr << (m_stderrIsTerminal ? stamp : std::string()) << line << '\n';
+    writeFile(stamp, line);
+}
+
+void Log::writeFile(std::string_view stamp, std::string_view line) {
     if (!m_file.is_open()) return;
-    rotateIfFull(line.size() + 1);
-    m_file << line << '\n' << std::flush;
-    m_fileBytes += line.size() + 1;
+    const std::uintmax_t bytes = stamp.size() + line.size() + 1;
+    rotateIfFull(bytes);
+    m_file << stamp << line << '\n' << std::flush;
+    m_fileBytes += bytes;
 }
 
 void Log::rotateIfFull(std::uintmax_t comingBytes) {

@@ -1,6 +1,7 @@
 #pragma once
 // The game's diagnostic lines: standard error, a log file and, in tests, a capture.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +20,15 @@ void log(std::string_view line);
 /// (a feed, a file name) can neither split a log line nor drive a terminal.
 [[nodiscard]] std::string escapeControlCharacters(std::string_view text);
 
+/// "2026-12-24 04:01:02.345 ": `when` in local time to the millisecond, with the space that
+/// separates it from the line.
+[[nodiscard]] std::string logTimestamp(std::chrono::system_clock::time_point when);
+
 class Log {
 public:
     using Sink = std::function<void(std::string_view)>;
 
-    Log() = default;
+    Log();
     ~Log();
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
@@ -31,6 +36,14 @@ public:
     void write(std::string_view line);
     /// Standard error is a sink unless turned off (tests keep it quiet by default).
     void setEchoToStderr(bool on) { m_stderr = on; }
+    /// Each line of the file, and of standard error when that is a terminal, starts with the
+    /// local time (logTimestamp). A pipe gets the text alone: tools and tests match whole
+    /// lines there. Sinks always get the text alone. Off by default.
+    void setTimestamps(bool on) { m_timestamps = on; }
+    /// Opens a run's part of the log: a separator line in the file (so runs appended to one
+    /// file are told apart), then `header` in the file and on standard error. Sinks do not
+    /// see either: they get the run's own lines only.
+    void beginRun(std::string_view header);
     /// Appends every line to `file`; returns false when it cannot be opened. Before the file
     /// would pass its size limit it is moved to `file.1` (replacing the older one) and a new
     /// one begun.
@@ -49,11 +62,14 @@ public:
 
 private:
     void writeStreams(std::string_view line);
+    void writeFile(std::string_view stamp, std::string_view line);
     void flushRepeats();
     /// Starts a new file when `comingBytes` would take this one over the limit.
     void rotateIfFull(std::uintmax_t comingBytes);
 
     bool m_stderr = true;
+    bool m_timestamps = false;
+    bool m_stderrIsTerminal = false;
     std::ofstream m_file;
     std::filesystem::path m_filePath;
     std::uintmax_t m_fileLimit = kDefaultFileLimit;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +23,13 @@ std::string readAll(const fs::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> readLines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 struct LogFile : ::testing::Test {
@@ -116,6 +128,60 @@ TEST_F(LogFile, TheFileRotatesAtItsLimitAndKeepsOneOlderFile) {
     EXPECT_LE(fs::file_size(file), 1000u);
     EXPECT_LE(fs::file_size(dir / "reefguard.log.1"), 1000u) << "the oldest run's log is gone";
     EXPECT_NE(readAll(file).find("line 149\n"), std::string::npos);
+}
+
+TEST(Log, TimestampsAreLocalTimeToTheMillisecond) {
+    using namespace std::chrono;
+    const char* oldZone = std::getenv("TZ");
+    const std::optional<std::string> saved = oldZone ? std::optional<std::string>(oldZone) : std::nullopt;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const sys_days day = year(2026) / December / 24;
+    EXPECT_EQ(host::logTimestamp(day + hours(4) + minutes(1) + seconds(2) + milliseconds(345)), "2026-12-24 04:01:02.345 ");
+    EXPECT_EQ(host::logTimestamp(day + milliseconds(5)), "2026-12-24 00:00:00.005 ");
+    setenv("TZ", "IST-5:30", 1);  // five and a half hours east: a whole-hour mistake shows
+    tzset();
+    EXPECT_EQ(host::logTimestamp(day + minutes(45) + milliseconds(999)), "2026-12-24 06:15:00.999 ");
+    if (saved) setenv("TZ", saved->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+// The file is for a person: every line stamped, each run opened by a separator and its
+// header. Tests and tools see the text alone, through the capture or a pipe.
+TEST_F(LogFile, RunsInOneFileAreStampedAndToldApartWhileCaptureAndPipeGetTheTextAlone) {
+    std::vector<std::string> captured;
+    std::string piped;
+    for (const char* run : {"first", "second"}) {
+        ::testing::internal::CaptureStderr();  // a pipe, not a terminal
+        {
+            host::Log log;
+            log.setTimestamps(true);
+            log.addSink([&](std::string_view line) { captured.emplace_back(line); });
+            ASSERT_TRUE(log.openFile(file));
+            log.beginRun(std::string("header of the ") + run + " run");
+            log.write("Rock");
+            log.write("Rock");
+            log.write(std::string(run) + " done");
+        }
+        piped += ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(captured, (std::vector<std::string>{"Rock", "Rock", "first done", "Rock", "Rock", "second done"}));
+    EXPECT_EQ(piped,
+              "header of the first run\nRock\n\u2026 repeated 1 time\nfirst done\n"
+              "header of the second run\nRock\n\u2026 repeated 1 time\nsecond done\n");
+
+    const std::regex stamped(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) (.*))");
+    std::vector<std::string> texts;
+    for (const std::string& line : readLines(file)) {
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(line, parts, stamped)) << line;
+        texts.push_back(parts[2]);
+    }
+    const std::string separator(64, '-');
+    EXPECT_EQ(texts, (std::vector<std::string>{separator, "header of the first run", "Rock", "\u2026 repeated 1 time",
+                                               "first done", separator, "header of the second run", "Rock",
+                                               "\u2026 repeated 1 time", "second done"}));
 }
 
 }  // namespace
