@@ -10,6 +10,7 @@
 #include "flow/level_manager.h"
 #include "flow/level_selection.h"
 #include "flow/mission_ui.h"
+#include "flow/settings_panel.h"
 #include "host/scene/scene.h"
 #include "host/scene/scene_object.h"
 #include "host/ui/button.h"
@@ -53,6 +54,7 @@ public:
     void levelGrid(const game::LevelSelection& grid, const std::vector<CheckedScene>& scenes);
     void matchPanels(const game::GameManager& match);
     void briefing(const game::MissionUI& briefing);
+    void settings(const game::SettingsPanel& settings);
 
 private:
     void add(const host::Component& c, const std::string& field, const std::string& what) {
@@ -200,6 +202,11 @@ void Rules::matchPanels(const game::GameManager& match) {
 
 void Rules::briefing(const game::MissionUI& briefing) { panel(briefing, "panelMission", briefing.panelMission, true); }
 
+void Rules::settings(const game::SettingsPanel& settings) {
+    panel(settings, "panel", settings.panel, true);
+    if (!settings.returnTo) add(settings, "returnTo", "not set, so BACK leaves nothing on the screen");
+}
+
 }  // namespace
 
 void checkGameRules(const std::vector<CheckedScene>& scenes, std::vector<std::string>& problems) {
@@ -211,6 +218,7 @@ void checkGameRules(const std::vector<CheckedScene>& scenes, std::vector<std::st
                                                [&](game::LevelSelection& grid) { rules.levelGrid(grid, scenes); });
         forEachComponent<game::GameManager>(*s.scene, [&](game::GameManager& match) { rules.matchPanels(match); });
         forEachComponent<game::MissionUI>(*s.scene, [&](game::MissionUI& m) { rules.briefing(m); });
+        forEachComponent<game::SettingsPanel>(*s.scene, [&](game::SettingsPanel& p) { rules.settings(p); });
     }
 }
 

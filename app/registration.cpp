@@ -6,6 +6,7 @@
 #include "ads/sample_scene.h"
 #include "boat/blood.h"
 #include "boat/bite_flash.h"
+#include "boat/engine_sound.h"
 #include "boat/follow_camera.h"
 #include "boat/boat_health.h"
 #include "boat/heath.h"
@@ -54,8 +55,10 @@
 #include "flow/main_menu_ui.h"
 #include "flow/mission_ui.h"
 #include "flow/preferences.h"
+#include "flow/settings_panel.h"
 #include "flow/splash.h"
 #include "flow/splash_scene.h"
+#include "flow/touch_controls_layout.h"
 #include "flow/tutorial_prompts.h"
 #include "host/anim/animator.h"
 #include "host/anim/clip_player.h"
@@ -152,10 +155,13 @@ void registerGameTypes(host::TypeRegistry& types) {
     types.add<game::LevelSelection>("LevelSelection");
     types.add<game::GunSelect>("GunSelect");
     types.add<game::AnimalSelect>("AnimalSelect");
+    types.add<game::SettingsPanel>("SettingsPanel");
+    types.add<game::TouchControlsLayout>("TouchControlsLayout");
     types.addStaticReset(&game::DontDestroyOnLoad::resetStatics);
 
     // The boat and its camera.
     types.add<game::ShipController>("ShipController");
+    types.add<game::EngineSound>("EngineSound");
     types.add<game::ShipBobble>("ShipBobble");
     types.add<game::ShipTilt>("ShipTilt");
     types.add<game::WheelMover>("WheelMover");

@@ -1,6 +1,6 @@
 // Writes the game's sound clips into a folder (the build gives it content/sounds/): every
 // clip is made here from noise, sines and envelopes, the same bytes on every run, so no
-// sound file comes from elsewhere.
+// sound file comes from elsewhere. The two themes are written in music.h.
 //
 //     make_sounds OUTPUT_FOLDER
 
@@ -12,49 +12,28 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "music.h"
+#include "sound_kit.h"
+
 namespace {
 
+using sounds::kTau;
+using sounds::Noise;
+using sounds::Samples;
+
 constexpr int kRate = 44100;
-constexpr double kTau = 2.0 * std::numbers::pi;
 // Every clip is scaled to this peak: loud enough, never clipped.
 constexpr double kPeak = 0.9;
-
-using Samples = std::vector<double>;
-
-// Our own generator, so that the noise is the same with every standard library.
-class Noise {
-public:
-    explicit Noise(std::uint32_t seed) : m_state(seed ? seed : 1u) {}
-    double next() {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 17;
-        m_state ^= m_state << 5;
-        return static_cast<double>(m_state) / 2147483647.5 - 1.0;
-    }
-
-private:
-    std::uint32_t m_state;
-};
 
 std::size_t frames(double seconds) { return static_cast<std::size_t>(seconds * kRate); }
 double timeAt(std::size_t i) { return static_cast<double>(i) / kRate; }
 
-// One-pole low pass; `cutoff` in hertz.
-void lowPass(Samples& s, double cutoff) {
-    const double a = 1.0 - std::exp(-kTau * cutoff / kRate);
-    double y = 0.0;
-    for (double& x : s) x = y += a * (x - y);
-}
-
-void highPass(Samples& s, double cutoff) {
-    Samples low = s;
-    lowPass(low, cutoff);
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] -= low[i];
-}
+// One-pole filters at the effects' rate; `cutoff` in hertz.
+void lowPass(Samples& s, double cutoff) { sounds::lowPass(s, cutoff, kRate); }
+void highPass(Samples& s, double cutoff) { sounds::highPass(s, cutoff, kRate); }
 
 // Fast rise, exponential fall: the shape of a hit.
 double strike(double t, double attack, double decay) {
@@ -120,14 +99,25 @@ Samples gunshot() {
     return s;
 }
 
-// A whole number of cycles of every partial fits the loop, so it joins without a seam.
+// One firing of the motor every thirtieth of a second: a thump of fast-dying resonances and a
+// puff of exhaust over a low hum, every other firing a little weaker. Thirty firings fill the
+// one-second loop, and every firing has died away before the next, so the loop joins without
+// a seam. Rich enough above 150 Hz to be heard on small speakers at the lowest pitch.
 Samples engineLoop() {
+    constexpr std::size_t kFiring = kRate / 30;
     Samples s(frames(1.0));
+    Noise exhaust(91);
+    sounds::LowPass puff(1800.0, kRate);
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
-        const double throb = 0.75 + 0.25 * std::sin(kTau * 25.0 * t);
-        s[i] = throb * (std::sin(kTau * 50.0 * t) + 0.6 * std::sin(kTau * 100.0 * t) +
-                        0.35 * std::sin(kTau * 150.0 * t) + 0.2 * std::sin(kTau * 300.0 * t));
+        const double since = timeAt(i % kFiring);
+        const double strength = (i / kFiring) % 2 ? 0.8 : 1.0;
+        const double thump = 0.9 * std::exp(-since / 0.006) * std::sin(kTau * 140.0 * since) +
+                             0.5 * std::exp(-since / 0.004) * std::sin(kTau * 420.0 * since) +
+                             0.25 * std::exp(-since / 0.003) * std::sin(kTau * 900.0 * since) +
+                             0.35 * std::exp(-since / 0.005) * puff(exhaust.next());
+        const double hum = 0.3 * std::sin(kTau * 60.0 * t) + 0.2 * std::sin(kTau * 90.0 * t) + 0.12 * std::sin(kTau * 120.0 * t);
+        s[i] = strength * thump + hum;
     }
     return s;
 }
@@ -194,34 +184,6 @@ Samples pickUp() {
     return s;
 }
 
-// Eight seconds of a calm arpeggio over four chords; the last notes ring on into the loop's
-// start, so it joins without a seam.
-Samples musicLoop() {
-    const double beat = 0.25;  // seconds per note, sixteen notes a chord
-    const double chords[4][3] = {{220.0, 277.18, 329.63},   // A
-                                 {196.0, 246.94, 293.66},   // G
-                                 {174.61, 220.0, 261.63},   // F
-                                 {196.0, 246.94, 293.66}};  // G
-    Samples s(frames(8.0));
-    for (int chord = 0; chord < 4; ++chord) {
-        const double start = chord * 2.0;
-        // A soft bass under each chord.
-        for (std::size_t i = frames(start); i < frames(start + 1.9); ++i) {
-            const double t = timeAt(i) - start;
-            s[i] += 0.35 * std::sin(kTau * chords[chord][0] / 2.0 * t) * std::min(t / 0.05, 1.0) * std::exp(-t / 0.8);
-        }
-        for (int n = 0; n < 8; ++n) {
-            const double f = chords[chord][n % 3] * (n >= 3 && n < 6 ? 2.0 : 1.0);
-            const double noteStart = start + n * beat;
-            for (std::size_t i = frames(noteStart); i < frames(noteStart + 0.45); ++i) {
-                const double t = timeAt(i) - noteStart;
-                s[i % s.size()] += 0.25 * std::sin(kTau * f * t) * std::min(t / 0.01, 1.0) * std::exp(-t / 0.12);
-            }
-        }
-    }
-    return s;
-}
-
 // A bright note: the tone and two overtones, struck and ringing out.
 void addNote(Samples& s, double hz, double level, double decay, double start) {
     addTone(s, hz, hz, level, 0.004, decay, start);
@@ -229,30 +191,59 @@ void addNote(Samples& s, double hz, double level, double decay, double start) {
     addTone(s, 3.0 * hz, 3.0 * hz, 0.15 * level, 0.004, decay * 0.4, start);
 }
 
-// A rising major arpeggio that lands on the octave. Short: it has sounded out before the
-// match's sound is paused, one second after a win.
+// A brass note: a saw whose upper harmonics open as it swells and close as it fades.
+void addBrass(Samples& s, double hz, double level, double start, double length) {
+    constexpr double kRelease = 0.12;
+    const std::size_t from = frames(start);
+    const std::size_t to = std::min(s.size(), frames(start + length + kRelease));
+    for (int k = 1; k <= 10 && k * hz < 0.45 * kRate; ++k) {
+        double phase = 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+            const double t = timeAt(i) - start;
+            const double swell = sounds::envelope(t, length, 0.03, kRelease);
+            const double brightness = 0.3 + 0.5 * swell * std::exp(-t / 0.4);
+            s[i] += level * swell * std::pow(brightness, k - 1) / k * std::sin(phase);
+            phase += kTau * k * hz / kRate;
+        }
+    }
+}
+
+// Three quick notes rising into a held major chord with a glint on top: won. Short: it has
+// sounded out before the match's sound is paused, one second after a win.
 Samples victory() {
-    Samples s(frames(0.8));
-    const double notes[4] = {523.25, 659.25, 783.99, 1046.5};  // C E G C
-    for (int n = 0; n < 3; ++n) addNote(s, notes[n], 0.6, 0.09, n * 0.1);
-    addNote(s, notes[3], 0.8, 0.16, 0.3);
-    addNote(s, notes[1] * 2.0, 0.25, 0.14, 0.3);
+    Samples s(frames(0.85));
+    const double rising[3] = {392.0, 523.25, 659.25};  // G C E
+    for (int n = 0; n < 3; ++n) addBrass(s, rising[n], 0.5, n * 0.09, 0.07);
+    for (double hz : {523.25, 659.25, 783.99, 1046.5}) addBrass(s, hz, 0.35, 0.27, 0.36);  // C major
+    addTone(s, 130.81, 110.0, 0.6, 0.003, 0.15, 0.27);  // a drum under the chord
+    addNote(s, 2093.0, 0.12, 0.2, 0.3);
+    addNote(s, 2637.0, 0.08, 0.18, 0.4);
     return s;
 }
 
-// Three falling minor notes and a last one that sags: the match is lost.
+// Three notes falling a half step at a time, then a last one that wavers and sags: lost.
 Samples defeat() {
-    Samples s(frames(1.4));
-    const double notes[3] = {392.0, 311.13, 261.63};  // G E-flat C
-    for (int n = 0; n < 3; ++n) addNote(s, notes[n], 0.6, 0.12, n * 0.22);
-    addTone(s, 246.94, 185.0, 0.7, 0.01, 0.3, 0.66);  // B sliding down
-    addTone(s, 123.47, 92.5, 0.4, 0.01, 0.3, 0.66);
+    Samples s(frames(1.6));
+    const double falling[3] = {392.0, 369.99, 349.23};  // G F-sharp F
+    for (int n = 0; n < 3; ++n) addBrass(s, falling[n], 0.5, n * 0.26, 0.2);
+    constexpr double kLast = 0.78;
+    double phase = 0.0, low = 0.0;
+    for (std::size_t i = frames(kLast); i < s.size(); ++i) {
+        const double t = timeAt(i) - kLast;
+        const double hz = 329.63 * (1.0 - 0.06 * std::min(t / 0.7, 1.0));  // E, sagging
+        const double wah = 0.6 + 0.4 * std::sin(kTau * 5.0 * t);
+        const double swell = sounds::envelope(t, 0.6, 0.03, 0.2);
+        phase += kTau * hz / kRate;
+        low += kTau * hz / 4.0 / kRate;
+        s[i] += swell * (0.5 * std::sin(phase) + 0.25 * wah * std::sin(2.0 * phase) + 0.12 * wah * std::sin(3.0 * phase) +
+                         0.3 * std::sin(low));
+    }
     return s;
 }
 
 // ---- writing ----
 
-bool write(const std::filesystem::path& folder, const std::string& name, Samples s, bool loops) {
+bool write(const std::filesystem::path& folder, const std::string& name, Samples s, bool loops, int rate = kRate) {
     if (!loops) fadeEdges(s, 0.002);
     double peak = 0.0;
     for (double x : s) peak = std::max(peak, std::abs(x));
@@ -261,7 +252,7 @@ bool write(const std::filesystem::path& folder, const std::string& name, Samples
         pcm[i] = static_cast<short>(std::lround(std::clamp(s[i] * kPeak / peak, -1.0, 1.0) * 32767.0));
 
     SF_INFO info{};
-    info.samplerate = kRate;
+    info.samplerate = rate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     const std::string path = (folder / name).string();
@@ -290,8 +281,10 @@ int main(int argc, char** argv) {
               write(folder, "gunshot.wav", gunshot(), false) && write(folder, "engine_loop.wav", engineLoop(), true) &&
               write(folder, "click.wav", click(), false) && write(folder, "splash.wav", splash(), false) &&
               write(folder, "bite.wav", bite(), false) &&
-              write(folder, "pick_up.wav", pickUp(), false) && write(folder, "music_loop.wav", musicLoop(), true) &&
-              write(folder, "victory.wav", victory(), false) && write(folder, "defeat.wav", defeat(), false);
+              write(folder, "pick_up.wav", pickUp(), false) && write(folder, "victory.wav", victory(), false) &&
+              write(folder, "defeat.wav", defeat(), false) &&
+              write(folder, "menu_theme.wav", music::menuTheme(), true, music::kRate) &&
+              write(folder, "match_theme.wav", music::matchTheme(), true, music::kRate);
     std::uint32_t seed = 100;
     for (const Surface& surface : surfaces())
         for (int variant = 1; ok && variant <= 2; ++variant)

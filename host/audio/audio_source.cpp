@@ -71,6 +71,11 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
     t.field("pitch", &AudioSource::pitch);
     t.field("loop", &AudioSource::loop);
     t.field("playOnStart", &AudioSource::playOnStart);
+    t.field("spatial", &AudioSource::spatial);
+    t.field("referenceDistance", &AudioSource::referenceDistance);
+    t.field("maxDistance", &AudioSource::maxDistance);
+    t.field("group", &AudioSource::group);
+    t.field("ducksMusic", &AudioSource::ducksMusic);
 }
 
 }  // namespace host

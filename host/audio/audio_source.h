@@ -1,5 +1,7 @@
 #pragma once
-// A sound source on an object: a clip with volume, pitch and looping, and one-shots.
+// A sound source on an object: a clip with volume, pitch and looping, and one-shots. It is
+// heard from where its object is (or the same everywhere), in the player's music or effects
+// volume.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +21,20 @@ public:
     float pitch = 1.0f;
     bool loop = false;
     bool playOnStart = false;
+    /// Heard from its object's place, panned and fading with distance from the camera; the
+    /// scene data switches it on for sources on world objects. Off, the sound is the same
+    /// everywhere: music, UI clicks, result stings, and the sources code adds to UI objects.
+    bool spatial = false;
+    /// Metres from the listener within which a spatial source plays at full volume; beyond,
+    /// it falls as referenceDistance / distance.
+    float referenceDistance = 10.0f;
+    /// Metres past which a spatial source falls no further.
+    float maxDistance = 200.0f;
+    /// "effects" or "music": which of the player's two volumes scales it. Of the music that
+    /// plays, only the newest is heard.
+    std::string group = "effects";
+    /// While the clip plays, the music dips under it (the result stings).
+    bool ducksMusic = false;
 
     /// Starts the clip from its beginning, even while it sounds.
     void play();

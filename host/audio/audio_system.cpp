@@ -2,9 +2,16 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+
 #include "host/data/content_path.h"
 
 namespace host {
+
+void AudioSystem::setGroupVolumes(int musicPercent, int effectsPercent) {
+    m_musicGain = static_cast<float>(std::clamp(musicPercent, 0, 100)) / 100.0f;
+    m_effectsGain = static_cast<float>(std::clamp(effectsPercent, 0, 100)) / 100.0f;
+}
 
 std::optional<double> AudioSystem::clipSeconds(const std::string& clip) {
     if (clip.empty()) return std::nullopt;

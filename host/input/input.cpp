@@ -83,8 +83,14 @@ float Input::axis(std::string_view name) const {
     if (auto it = m_axes.find(name); it != m_axes.end()) value += it->second;
     if (auto it = m_virtualAxes.find(name); it != m_virtualAxes.end()) value += it->second;
     // "Mouse X" and "Mouse Y" are per-frame deltas, not clamped.
-    if (name == "Mouse X" || name == "Mouse Y") return value;
+    if (name == "Mouse X") return value * m_lookScale;
+    if (name == "Mouse Y") return value * (m_lookInverted ? -m_lookScale : m_lookScale);
     return std::clamp(value, -1.0f, 1.0f);
+}
+
+void Input::setLook(float scale, bool invertY) {
+    m_lookScale = scale;
+    m_lookInverted = invertY;
 }
 
 void Input::setAxis(const std::string& name, float value) { m_axes[name] = value; }

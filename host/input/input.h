@@ -36,7 +36,8 @@ enum class InputDevice { KeyboardMouse, Gamepad, Touch };
 
 class Input {
 public:
-    /// The named axis, source and virtual values added, clamped to [-1, 1].
+    /// The named axis, source and virtual values added, clamped to [-1, 1]; the look axes are
+    /// per-frame deltas, not clamped, and follow setLook().
     [[nodiscard]] float axis(std::string_view name) const;
     /// Held this frame (by a source or an on-screen control).
     [[nodiscard]] bool button(std::string_view name) const;
@@ -73,6 +74,13 @@ public:
     /// Cursor lock as the game asks for it; the window applies it.
     void setCursorLocked(bool locked) { m_cursorLocked = locked; }
     [[nodiscard]] bool cursorLocked() const { return m_cursorLocked; }
+
+    /// The player's look settings, for every source of the look axes ("Mouse X", "Mouse Y") at
+    /// once (the mouse, a pad's stick, a touch drag): both read `scale` times what the sources
+    /// wrote, and with `invertY` an upward look input looks down. 1 and false: as written.
+    void setLook(float scale, bool invertY);
+    [[nodiscard]] float lookScale() const { return m_lookScale; }
+    [[nodiscard]] bool lookInverted() const { return m_lookInverted; }
 
     /// On-screen controls: added to the source's values.
     void setVirtualAxis(const std::string& name, float value);
@@ -121,6 +129,8 @@ private:
     Pointer m_pointer;
     std::vector<PointerTaker*> m_takers;
     bool m_cursorLocked = false;
+    float m_lookScale = 1.0f;
+    bool m_lookInverted = false;
     InputDevice m_lastDevice = InputDevice::KeyboardMouse;
 };
 

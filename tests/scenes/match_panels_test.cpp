@@ -263,9 +263,11 @@ TEST(MatchPanels, EveryPanelIsDrawnAndBindsItsButtonsToTheMatchController) {
             for (const host::ButtonBinding& b : button->onClick) {
                 // The HUD's other buttons (fire, zoom) belong to the weapons.
                 if (hud && b.target.get() != gm) continue;
+                ours = true;
+                // The pause panel's settings button opens the settings panel, which comes back here.
+                if (b.call == "btnOpenSettings") continue;
                 EXPECT_EQ(b.target.get(), gm) << o.path();
                 calls.insert(b.call);
-                ours = true;
             }
             if (!ours) return;
             ASSERT_TRUE(rect) << o.path();

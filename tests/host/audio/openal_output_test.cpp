@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "host/prefs/player_options.h"
+
 #include <AL/al.h>
 #include <sndfile.h>
 
@@ -7,7 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "host/audio/audio_source.h"
+#include "host/audio/mix.h"
 #include "host/audio/openal_output.h"
 #include "host/testing/harness.h"
 #include "tests/host/audio/tone_file.h"
@@ -47,6 +52,38 @@ protected:
         float v = 0;
         alGetSourcef(id, what, &v);
         return v;
+    }
+    static glm::vec3 get3(unsigned id, ALenum what) {
+        glm::vec3 v{0.0f};
+        alGetSource3f(id, what, &v.x, &v.y, &v.z);
+        return v;
+    }
+    static ALint geti(unsigned id, ALenum what) {
+        ALint v = 0;
+        alGetSourcei(id, what, &v);
+        return v;
+    }
+
+    // As the settings panel does: the run applies the player's options to the sound.
+    void setVolumes(int musicPercent, int effectsPercent) {
+        host::PlayerOptions options = h.runtime().playerOptions().values();
+        options.musicVolume = musicPercent;
+        options.effectsVolume = effectsPercent;
+        h.runtime().playerOptions().set(options, h.runtime().preferences());
+    }
+    [[nodiscard]] float musicGain() { return h.runtime().audio().groupGain(host::SoundGroup::Music); }
+    void frames(host::OpenAlOutput& out, double seconds) {
+        for (int i = 0; i < static_cast<int>(std::lround(seconds * 60.0)); ++i) frame(out);
+    }
+
+    static std::function<void(host::AudioSource&)> music(const char* clip = "sounds/tone.wav") {
+        return [clip](host::AudioSource& s) {
+            s.clip = clip;
+            s.group = "music";
+            s.spatial = false;
+            s.loop = true;
+            s.playOnStart = true;
+        };
     }
 
     host::testing::Harness h;
@@ -212,6 +249,148 @@ TEST_F(OpenAlOutputTest, ClipsOutsideTheContentFolderAreRefused) {
         << testing::PrintToString(h.log());
     EXPECT_EQ(h.loggedCount("Sound clip " + absolute + " is refused: an absolute path leaves the content folder"), 1);
     EXPECT_NE(state(out.deviceSource(speaker)), AL_PLAYING);
+}
+
+// The device hears a spatial source where its object is, from the main camera's place and
+// facing: a source on the camera's right comes out on the listener's right.
+TEST_F(OpenAlOutputTest, SpatialSourcesSitAtTheirObjectsAndTheListenerAtTheMainCamera) {
+    host::OpenAlOutput out;
+    ASSERT_FALSE(out.silent());
+    host::SceneObject& camera = h.runtime().createObject("Camera");
+    camera.setTag("MainCamera");
+    camera.transform().setPosition({1.0f, 2.0f, 3.0f});
+    camera.transform().setLocalEulerDegrees({0.0f, 90.0f, 0.0f});  // looks along +x
+    host::AudioSource& splash = source([](host::AudioSource& s) {
+        s.clip = "sounds/tone.wav";
+        s.loop = true;
+        s.playOnStart = true;
+        s.spatial = true;
+        s.referenceDistance = 3.0f;
+        s.maxDistance = 40.0f;
+    });
+    host::AudioSource& theme = source(music());
+    const glm::vec3 start = camera.transform().position() + 5.0f * camera.transform().right();
+    splash.object().transform().setPosition(start);
+    frame(out);
+
+    glm::vec3 ear{0.0f};
+    float facing[6] = {};
+    alGetListener3f(AL_POSITION, &ear.x, &ear.y, &ear.z);
+    alGetListenerfv(AL_ORIENTATION, facing);
+    const glm::vec3 at{facing[0], facing[1], facing[2]};
+    const glm::vec3 up{facing[3], facing[4], facing[5]};
+    const glm::vec3 right = glm::cross(at, up);  // the device's right of its listener
+    const unsigned id = out.deviceSource(splash);
+    EXPECT_EQ(geti(id, AL_SOURCE_RELATIVE), AL_FALSE);
+    EXPECT_FLOAT_EQ(getf(id, AL_REFERENCE_DISTANCE), 3.0f);
+    EXPECT_FLOAT_EQ(getf(id, AL_MAX_DISTANCE), 40.0f);
+    const glm::vec3 toSource = get3(id, AL_POSITION) - ear;
+    EXPECT_NEAR(glm::dot(toSource, right), 5.0f, 1e-4f) << "heard on the right, where the camera sees it";
+    EXPECT_NEAR(glm::dot(toSource, at), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(toSource, up), 0.0f, 1e-4f);
+
+    // Half a metre a frame along the camera's view: 30 m/s toward where it looks.
+    splash.object().transform().setPosition(start + glm::vec3(0.5f, 0.0f, 0.0f));
+    frame(out);
+    EXPECT_NEAR(glm::dot(get3(id, AL_POSITION) - ear, at), 0.5f, 1e-4f) << "the source follows its object";
+    EXPECT_NEAR(glm::dot(get3(id, AL_VELOCITY), at), 30.0f, 0.01f);
+    splash.object().transform().setPosition(start + glm::vec3(0.0f, 0.0f, 50.0f));
+    frame(out);
+    EXPECT_EQ(get3(id, AL_VELOCITY), glm::vec3(0.0f)) << "a jump is no motion";
+
+    const unsigned flat = out.deviceSource(theme);
+    EXPECT_EQ(geti(flat, AL_SOURCE_RELATIVE), AL_TRUE) << "music plays the same wherever the camera is";
+    EXPECT_EQ(get3(flat, AL_POSITION), glm::vec3(0.0f));
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(OpenAlOutputTest, AStereoClipOnASpatialSourceIsToldOnceAndPlaysTheSameEverywhere) {
+    ASSERT_TRUE(host::testing::writeTone(h.contentDir() / "sounds/wide.wav", 0.5, 2));
+    host::OpenAlOutput out;
+    host::AudioSource& speaker = source([](host::AudioSource& s) {
+        s.clip = "sounds/wide.wav";
+        s.loop = true;
+        s.playOnStart = true;
+        s.spatial = true;
+    });
+    speaker.object().transform().setPosition({30.0f, 0.0f, 0.0f});
+    frame(out);
+    speaker.playOneShot("sounds/wide.wav");
+    frame(out);
+    EXPECT_EQ(state(out.deviceSource(speaker)), AL_PLAYING);
+    EXPECT_EQ(geti(out.deviceSource(speaker), AL_SOURCE_RELATIVE), AL_TRUE);
+    EXPECT_EQ(geti(out.oneShotSources().back(), AL_SOURCE_RELATIVE), AL_TRUE);
+    EXPECT_EQ(h.loggedCount("Sound clip sounds/wide.wav is stereo and cannot be placed: it plays the same everywhere"), 1)
+        << testing::PrintToString(h.log());
+}
+
+// The player's music and effects volumes, out of range too.
+TEST_F(OpenAlOutputTest, ThePlayersGroupVolumesScaleEveryGainAsSoonAsTheyChange) {
+    host::OpenAlOutput out;
+    host::AudioSource& theme = source([](host::AudioSource& s) {
+        music()(s);
+        s.volume = 0.5f;
+    });
+    host::AudioSource& gun = source([](host::AudioSource& s) { s.volume = 0.8f; });
+    host::AudioSource& misnamed = source([](host::AudioSource& s) {
+        music()(s);
+        s.group = "Music";
+    });
+    setVolumes(40, 50);
+    frame(out);
+    gun.playOneShot("sounds/tone.wav", 0.5f);
+    frame(out);
+    const unsigned shot = out.oneShotSources().back();
+    EXPECT_NEAR(getf(out.deviceSource(theme), AL_GAIN), 0.5f * 0.4f, 1e-5f);
+    EXPECT_NEAR(getf(shot, AL_GAIN), 0.8f * 0.5f * 0.5f, 1e-5f);
+    EXPECT_NEAR(getf(out.deviceSource(misnamed), AL_GAIN), 0.5f, 1e-5f) << "a group of another name plays as effects";
+
+    setVolumes(140, -5);
+    frame(out);
+    EXPECT_NEAR(getf(out.deviceSource(theme), AL_GAIN), 0.5f, 1e-5f);
+    EXPECT_EQ(getf(shot, AL_GAIN), 0.0f) << "a shot already sounding follows the change";
+    EXPECT_EQ(getf(out.deviceSource(misnamed), AL_GAIN), 0.0f);
+    EXPECT_EQ(h.loggedCount("AudioSource on /Speaker: group \"Music\" is neither \"music\" nor \"effects\"; it plays as effects"), 1)
+        << testing::PrintToString(h.log());
+}
+
+// The menu's music plays on into a match whose own music takes over; a result sting dips
+// whatever music is left.
+TEST_F(OpenAlOutputTest, NewerMusicTakesOverFromOlderAndAStingDipsIt) {
+    writeTone("sounds/sting.wav", 1.0);
+    host::OpenAlOutput out;
+    host::AudioSource& menu = source(music());
+    frame(out);
+    const float full = musicGain();
+    EXPECT_FLOAT_EQ(getf(out.deviceSource(menu), AL_GAIN), full) << "the first music starts at once";
+
+    host::AudioSource& match = source(music());
+    frame(out);
+    frame(out);
+    EXPECT_GT(getf(out.deviceSource(menu), AL_GAIN), 0.95f * full);
+    EXPECT_LT(getf(out.deviceSource(match), AL_GAIN), 0.05f * full) << "newer music fades in, it does not jump";
+    frames(out, host::kMusicTakeoverSeconds);
+    EXPECT_EQ(getf(out.deviceSource(menu), AL_GAIN), 0.0f);
+    EXPECT_FLOAT_EQ(getf(out.deviceSource(match), AL_GAIN), full);
+    EXPECT_TRUE(menu.isClipPlaying()) << "the older music only steps aside";
+
+    match.stop();
+    frames(out, host::kMusicTakeoverSeconds);
+    EXPECT_FLOAT_EQ(getf(out.deviceSource(menu), AL_GAIN), full) << "and comes back when the newer one stops";
+
+    host::AudioSource& sting = source([](host::AudioSource& s) {
+        s.clip = "sounds/sting.wav";
+        s.spatial = false;
+        s.ducksMusic = true;
+    });
+    frame(out);
+    sting.play();
+    frames(out, host::kDuckSeconds + 0.05);
+    EXPECT_FLOAT_EQ(getf(out.deviceSource(menu), AL_GAIN), full * host::kDuckedMusic);
+    EXPECT_FLOAT_EQ(getf(out.deviceSource(sting), AL_GAIN), 1.0f) << "the sting itself is an effect";
+    frames(out, 1.0 + host::kUnduckSeconds);
+    EXPECT_FALSE(sting.isPlaying());
+    EXPECT_FLOAT_EQ(getf(out.deviceSource(menu), AL_GAIN), full);
 }
 
 TEST_F(OpenAlOutputTest, WithoutADeviceTheGameRunsTheSameInSilence) {
