@@ -1,6 +1,7 @@
 #include "creatures/look_pad.h"
 
 #include "host/app/runtime.h"
+#include "host/prefs/player_options.h"
 #include "host/reflect/type_info.h"
 #include "host/ui/rect_transform.h"
 
@@ -13,12 +14,15 @@ void LookPad::describe(host::TypeBuilder<LookPad>& t) {
 }
 
 void LookPad::onFrame() {
+    followOptions();
     host::Input& input = runtime().input();
     const host::Gui& gui = runtime().gui();
     const glm::vec2 at = input.pointerPosition();
 
-    if (input.pointerDown())
-        m_dragging = at.x >= static_cast<float>(gui.screenWidth()) * 0.5f && !input.pointerTakenAt(at);
+    if (input.pointerDown()) {
+        const bool leftHalf = at.x < static_cast<float>(gui.screenWidth()) * 0.5f;
+        m_dragging = leftHalf == m_onLeft && !input.pointerTakenAt(at);
+    }
     if (!input.pointerHeld()) m_dragging = false;
 
     glm::vec2 delta(0.0f);
@@ -28,6 +32,14 @@ void LookPad::onFrame() {
     }
     m_last = at;
     feed(delta);
+}
+
+// Mirrored controls put the stick on the right, so the look takes the left half.
+void LookPad::followOptions() {
+    const host::PlayerOptionsKeeper& options = runtime().playerOptions();
+    if (options.revision() == m_optionsSeen) return;
+    m_optionsSeen = options.revision();
+    m_onLeft = options.values().controlsOnLeft;
 }
 
 void LookPad::feed(glm::vec2 delta) {

@@ -1,6 +1,7 @@
 #include "flow/tutorial_prompts.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 
 #include "boat/follow_camera.h"
@@ -10,6 +11,7 @@
 #include "flow/mission_ui.h"
 #include "flow/preferences.h"
 #include "host/app/runtime.h"
+#include "host/prefs/player_options.h"
 #include "host/reflect/type_info.h"
 #include "host/util/log.h"
 
@@ -27,6 +29,36 @@ constexpr std::array<const char*, TutorialPrompts::kSteps> kStepNames = {"steer"
 constexpr float kSteerPush = 0.5f;
 
 bool phone(host::Platform p) { return p == host::Platform::Android || p == host::Platform::IPhone; }
+
+// Mirroring swaps the stick, the buttons and the look half; the pause button keeps its corner.
+bool followsMirror(Step step) { return step != Step::Pause; }
+
+bool letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// "left" for "right" and back, as whole words, keeping a capital.
+std::string sidesSwapped(const std::string& words) {
+    std::string out;
+    out.reserve(words.size() + 4);
+    for (std::size_t at = 0; at < words.size();) {
+        std::size_t end = at;
+        while (end < words.size() && letter(words[end])) ++end;
+        if (end == at) {
+            out += words[at++];
+            continue;
+        }
+        std::string word = words.substr(at, end - at);
+        std::string lowered = word;
+        for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lowered == "left" || lowered == "right") {
+            const bool capital = std::isupper(static_cast<unsigned char>(word[0])) != 0;
+            word = lowered == "left" ? "right" : "left";
+            if (capital) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        }
+        out += word;
+        at = end;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -184,7 +216,7 @@ bool TutorialPrompts::briefingOpen() const {
 }
 
 // Phones always speak of touch; elsewhere the words follow the device the player used last.
-const std::string& TutorialPrompts::wordsFor(Step step) const {
+std::string TutorialPrompts::wordsFor(Step step) const {
     const std::vector<std::string>* words = &keyWords;
     if (phone(runtime().platform())) {
         words = &touchWords;
@@ -194,9 +226,10 @@ const std::string& TutorialPrompts::wordsFor(Step step) const {
         words = &touchWords;
     }
     const auto i = static_cast<std::size_t>(step);
-    if (i < words->size()) return (*words)[i];
-    static const std::string kNothing;
-    return i < keyWords.size() ? keyWords[i] : kNothing;
+    if (i >= words->size()) return i < keyWords.size() ? keyWords[i] : std::string();
+    const bool mirrored = runtime().playerOptions().values().controlsOnLeft;
+    if (words == &touchWords && mirrored && followsMirror(step)) return sidesSwapped((*words)[i]);
+    return (*words)[i];
 }
 
 void TutorialPrompts::say(const std::string& words) {

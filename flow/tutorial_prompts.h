@@ -1,8 +1,9 @@
 #pragma once
 // Level 1 teaches the controls: once the briefing is closed, one prompt at a time near the
 // top of the HUD asks the player to steer, aim, fire, zoom, switch the camera view and pause,
-// and moves on when they have done it. The words follow the device in use. After the last
-// step a short "ready" line shows, then the prompts go. On other levels it shows nothing.
+// and moves on when they have done it. The words follow the device in use, and for touch the
+// side the controls are laid out on. After the last step a short "ready" line shows, then the
+// prompts go. On other levels it shows nothing.
 
 #include <cstdint>
 #include <string>
@@ -45,6 +46,8 @@ public:
     /// Its zoom tells the zoom step.
     host::Handle<BowScript> bow;
     /// One prompt per step, in step order, for keyboard and mouse, for a gamepad and for touch.
+    /// The touch words name the sides of the scene's layout; with the controls mirrored by the
+    /// player's settings, "left" and "right" swap in them.
     std::vector<std::string> keyWords;
     std::vector<std::string> padWords;
     std::vector<std::string> touchWords;
@@ -72,7 +75,7 @@ private:
     /// Whether game time stood still since the previous frame while real time ran on.
     [[nodiscard]] bool matchStoodStill();
     [[nodiscard]] bool briefingOpen() const;
-    [[nodiscard]] const std::string& wordsFor(Step step) const;
+    [[nodiscard]] std::string wordsFor(Step step) const;
     void say(const std::string& words);
     void quiet();
 

@@ -34,6 +34,7 @@ constexpr const char* kDefaultMapping = R"({
     { "name": "Zoom", "keys": ["z"], "mouseClicks": [1], "gamepad": ["b"] },
     { "name": "Camera", "keys": ["c"], "gamepad": ["y"] },
     { "name": "Pause", "keys": ["escape"], "gamepad": ["start"] },
+    { "name": "Back", "keys": ["escape"], "gamepad": ["b"] },
     { "name": "Submit", "keys": ["return", "keypad enter"], "gamepad": ["a"] },
     { "name": "Jump", "keys": ["space"], "gamepad": ["leftshoulder"] },
     { "name": "Run", "keys": ["left shift", "right shift"], "gamepad": ["leftstick"] },

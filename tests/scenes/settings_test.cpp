@@ -2,16 +2,19 @@
 // and from the pause panel and goes back to where it came from (BACK, Escape, the pad's B or
 // Start); what is set there by taps, keys, the pad and a slider drag is on disk at once and is
 // what the next run starts with, and progress is left alone; a phone hides the window's rows;
-// the look settings turn the views and the control settings move the touch controls.
+// the look settings turn the views and the control settings move the touch controls and the
+// half of the screen that looks.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "boat/follow_camera.h"
+#include "creatures/bow_script.h"
 #include "host/input/virtual_stick.h"
 #include "host/prefs/player_options.h"
 #include "host/prefs/preference_store.h"
@@ -152,6 +155,8 @@ TEST(SettingsPanel, OpensFromTheMenuAndThePauseAndGoesBackThere) {
             from.open(g);
             ASSERT_TRUE(g.shown(kPanel));
             EXPECT_FALSE(g.shown(from.panel));
+            g.key(SDLK_z);
+            EXPECT_TRUE(g.shown(kPanel)) << "Z is the zoom's, no way back";
             back.press(g);
             EXPECT_FALSE(g.shown(kPanel));
             EXPECT_TRUE(g.shown(from.panel));
@@ -161,6 +166,9 @@ TEST(SettingsPanel, OpensFromTheMenuAndThePauseAndGoesBackThere) {
             g.key(SDLK_ESCAPE);
             EXPECT_TRUE(g.shown("/Canvas/GamePlay")) << "and the pause panel resumes it as before";
             EXPECT_EQ(g.rt().clock().timeScale(), 1.0f);
+            g.h.stepSeconds(0.3);
+            // The zoom button sits on the HUD the panels covered: what went back zoomed nothing.
+            EXPECT_FALSE(g.rt().findComponent<game::BowScript>()->zomm);
         }
 }
 
@@ -173,6 +181,52 @@ TEST(SettingsPanel, APhoneHasNoRowsForTheWindow) {
         for (const char* row : {"FullScreen", "Vsync", "FrameCap"}) EXPECT_EQ(g.shown(kFace + row), desktop) << row;
         for (const char* row : {"Music", "Effects", "LookSpeed", "InvertLook", "ControlSize", "FireSide"})
             EXPECT_TRUE(g.shown(kFace + row)) << row;
+    }
+}
+
+// A finger drawn across the screen at mid height, starting at `fromX` of its width: how far
+// the boat's camera turned.
+float turnByDrag(Game& g, float fromX) {
+    const host::Gui& gui = g.rt().gui();
+    const glm::vec2 at{static_cast<float>(gui.screenWidth()) * fromX, static_cast<float>(gui.screenHeight()) * 0.5f};
+    const float before = g.rt().findComponent<game::FollowCamera>()->look().x;
+    for (int i = 0; i <= 10; ++i) {
+        g.rt().input().setPointer(at + glm::vec2(8.0f * static_cast<float>(i), 0.0f), true);
+        g.h.step();
+    }
+    g.rt().input().setPointer(at, false);
+    g.h.step();
+    return std::abs(std::remainder(g.rt().findComponent<game::FollowCamera>()->look().x - before, 360.0f));
+}
+
+// The look takes the half of the screen away from the stick, whichever side that is.
+TEST(SettingsPanel, TouchLookFollowsTheSideAwayFromTheStick) {
+    struct Case {
+        bool controlsOnLeft;
+        float fromX;
+        bool turns;
+    };
+    const Case cases[] = {
+        {false, 0.6f, true}, {false, 0.3f, false},
+        {true, 0.3f, true},  {true, 0.6f, false},
+    };
+    Game g;
+    g.start(1);
+    g.h.stepSeconds(0.5);
+    g.key(SDLK_RETURN);  // the briefing
+    g.h.stepSeconds(0.5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.controlsOnLeft ? "mirrored" : "as laid out") + ", from " + std::to_string(c.fromX));
+        PlayerOptions o = g.rt().playerOptions().values();
+        o.controlsOnLeft = c.controlsOnLeft;
+        g.rt().playerOptions().set(o, g.rt().preferences());
+        g.h.step();
+        const float turned = turnByDrag(g, c.fromX);
+        if (c.turns) {
+            EXPECT_GT(turned, 1.0f);
+        } else {
+            EXPECT_LT(turned, 0.01f);
+        }
     }
 }
 

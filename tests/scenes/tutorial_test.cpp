@@ -1,7 +1,8 @@
 // Level 1's lessons on the shipped match, played through the keys and the named inputs as a
 // player would: after the briefing one prompt at a time (steer, aim, fire, zoom, camera,
 // pause), each waiting until its control is used; the words name the shipped bindings and
-// follow the device (keys, a pad once it is used, touch on a phone); other levels show none.
+// follow the device (keys, a pad once it is used, touch on a phone) and, for touch, the side
+// the controls are on; other levels show none.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,14 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "flow/preferences.h"
 #include "flow/tutorial_prompts.h"
 #include "host/input/sdl_input.h"
+#include "host/prefs/player_options.h"
 #include "host/ui/button.h"
 #include "host/ui/text.h"
 #include "support/shipped_match.h"
@@ -205,6 +208,63 @@ TEST(Tutorial, APadPressTurnsTheWordsToThePadsAndAKeyTurnsThemBack) {
     m.keys.handle(stick, m.rt().input());
     m.h.step(2);
     EXPECT_EQ(m.text(kWords), t.padWords[0]) << "a stick pushed is the pad in use";
+}
+
+// The touch words name the sides where the controls are, laid out as the scene has them or
+// mirrored by the settings: the stick's corner, the look's half (away from the stick) and the
+// pause button, which stays at the top right.
+TEST(Tutorial, TouchWordsNameTheSidesTheControlsAreOn) {
+    testsupport::ShippedMatch phone(host::Platform::Android);
+    phone.start(1);
+    phone.h.step(30);
+    phone.tap(kClose);
+    ASSERT_FALSE(phone.shown(kBriefing));
+    const TutorialPrompts& t = lessons(phone.rt());
+    const float middle = static_cast<float>(phone.rt().gui().screenWidth()) / 2;
+    const auto sideOf = [&](const char* widget) {
+        host::SceneObject* o = phone.rt().find(widget);
+        const host::Gui& gui = phone.rt().gui();
+        const auto r = o ? host::layoutRect(*o, static_cast<float>(gui.screenWidth()), static_cast<float>(gui.screenHeight()))
+                         : std::nullopt;
+        EXPECT_TRUE(r) << widget;
+        return r && r->x + r->width / 2 < middle ? std::string("left") : std::string("right");
+    };
+    const auto otherSide = [](const std::string& side) { return side == "left" ? "right" : "left"; };
+    struct Lesson {
+        const char* what;
+        std::function<std::string()> sides;  // what the words must hold; empty: the words as written
+        std::function<void()> doIt;
+    };
+    const std::vector<Lesson> steps = {
+        {"steer", [&] { return "bottom " + sideOf("/Canvas/GamePlay/Stick"); }, [&] { hold(phone, SDLK_d, 1.0); }},
+        {"aim", [&] { return std::string("the ") + otherSide(sideOf("/Canvas/GamePlay/Stick")) + " half"; },
+         [&] { look(phone, 2.0f, 0.5); }},
+        {"fire", nullptr, [&] { phone.key(SDLK_SPACE); }},
+        {"zoom", nullptr, [&] { phone.key(SDLK_z); }},
+        {"camera", nullptr, [&] { phone.key(SDLK_c); }},
+        {"pause", [&] { return "top " + sideOf("/Canvas/GamePlay/PauseButton"); }, nullptr},
+    };
+    ASSERT_EQ(steps.size(), t.touchWords.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        for (const bool mirrored : {true, false}) {
+            host::PlayerOptions o = phone.rt().playerOptions().values();
+            o.controlsOnLeft = mirrored;
+            phone.rt().playerOptions().set(o, phone.rt().preferences());
+            phone.h.step();
+            const std::string words = phone.text(kWords);
+            if (!steps[i].sides) {
+                EXPECT_EQ(words, t.touchWords[i]);
+                continue;
+            }
+            const std::string sides = steps[i].sides();
+            EXPECT_NE(words.find(sides), std::string::npos) << (mirrored ? "mirrored: " : "") << words << " / " << sides;
+        }
+        if (steps[i].doIt) {
+            steps[i].doIt();
+            phone.h.stepSeconds(0.3);
+        }
+    }
 }
 
 TEST(Tutorial, APhoneSpeaksOfTouchWhateverElseIsUsed) {

@@ -10,6 +10,7 @@
 #include "host/adsdk/house_ad_network.h"
 #include "host/data/json_file.h"
 #include "host/input/input.h"
+#include "host/input/sdl_input.h"
 #include "host/ui/gui.h"
 #include "host/util/event.h"
 #include "host/util/log.h"
@@ -464,6 +465,59 @@ TEST(HouseAdNetwork, CountAndCloseButtonsComeFromItsFile) {
         EXPECT_EQ(screen.net.overlay(), c.padCloses ? HouseAdNetwork::Overlay::None : HouseAdNetwork::Overlay::Splash);
     }
     std::filesystem::remove_all(dir);
+}
+
+// The shipped ad settings through the shipped controls: the pad's B and Escape close a splash
+// once its count is over, and not before; Z, the zoom's key, never does.
+TEST(HouseAdNetwork, ShippedAdClosesOnThePadsBOrEscapeAfterItsCount) {
+    const std::filesystem::path content = REEFGUARD_SOURCE_CONTENT_DIR;
+    const host::InputMapping mapping = host::InputMapping::load(content);
+    const auto keyEvent = [](SDL_Keycode sym, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = sym;
+        return e;
+    };
+    const auto padEvent = [](SDL_GameControllerButton button, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.which = 3;
+        e.cbutton.button = static_cast<Uint8>(button);
+        return e;
+    };
+    struct Way {
+        const char* what;
+        SDL_Event down, up;
+        bool closes;
+    };
+    const Way ways[] = {
+        {"the pad's B", padEvent(SDL_CONTROLLER_BUTTON_B, true), padEvent(SDL_CONTROLLER_BUTTON_B, false), true},
+        {"Escape", keyEvent(SDLK_ESCAPE, true), keyEvent(SDLK_ESCAPE, false), true},
+        {"Z", keyEvent(SDLK_z, true), keyEvent(SDLK_z, false), false},
+    };
+    constexpr float kFrame = 0.05f;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        Screen screen(content / "config" / "ads.json");
+        host::SdlInputMapper mapper(mapping);
+        const auto press = [&] {
+            for (const SDL_Event& e : {way.down, way.up}) {
+                mapper.beginEvents(screen.input);
+                mapper.handle(e, screen.input);
+                screen.frame(kFrame);
+            }
+        };
+        screen.net.showSplash("app");
+        screen.frame(kFrame);
+        const HouseAdSettings& shipped = screen.net.settings();
+        ASSERT_GT(shipped.splashSeconds, shipped.closeAfterSeconds + 0.5f) << "time to press after the count";
+        press();
+        EXPECT_EQ(screen.net.overlay(), HouseAdNetwork::Overlay::Splash) << "not during the count";
+        for (int i = 0; i < 1000 && !screen.net.closable(); ++i) screen.frame(kFrame);
+        ASSERT_TRUE(screen.net.closable());
+        press();
+        EXPECT_EQ(screen.net.overlay(), way.closes ? HouseAdNetwork::Overlay::None : HouseAdNetwork::Overlay::Splash);
+    }
 }
 
 TEST(HouseAdSettings, BadValuesKeepTheirDefaultsWithAReason) {

@@ -87,7 +87,11 @@ TEST(SdlInputMapper, ShippedControlsReachTheNamedAxesAndButtons) {
         {"middle click is button 2", {mouseButton(SDL_BUTTON_MIDDLE, true)}, [](auto& in) { return in.mouseButton(2); }},
         {"Shift runs", {key(SDLK_LSHIFT, true)}, [](auto& in) { return in.button("Run") && in.key("left shift"); }},
         {"Ctrl crouches", {key(SDLK_LCTRL, true)}, [](auto& in) { return in.button("Crouch") && in.key("left ctrl"); }},
-        {"Escape pauses", {key(SDLK_ESCAPE, true)}, [](auto& in) { return in.button("Pause") && in.key("escape"); }},
+        {"Escape pauses and goes back", {key(SDLK_ESCAPE, true)},
+         [](auto& in) { return in.button("Pause") && in.button("Back") && in.key("escape"); }},
+        {"pad B goes back and zooms", {padButton(SDL_CONTROLLER_BUTTON_B, true)},
+         [](auto& in) { return in.button("Back") && in.button("Zoom") && !in.button("Pause"); }},
+        {"Z zooms and does not go back", {key(SDLK_z, true)}, [](auto& in) { return in.button("Zoom") && !in.button("Back"); }},
         {"E picks up", {key(SDLK_e, true)}, [](auto& in) { return in.button("PickUp") && in.key("e"); }},
         {"C changes the view", {key(SDLK_c, true)}, [](auto& in) { return in.button("Camera"); }},
         {"pad A fires and does not jump", {padButton(SDL_CONTROLLER_BUTTON_A, true)},
@@ -156,6 +160,9 @@ TEST(SdlInputMapper, ShippedFileIsTheDefaultControls) {
     for (std::size_t i = 0; i < shipped.buttons.size(); ++i) {
         EXPECT_EQ(shipped.buttons[i].name, defaults.buttons[i].name);
         EXPECT_EQ(shipped.buttons[i].keys, defaults.buttons[i].keys);
+        EXPECT_EQ(shipped.buttons[i].gamepad, defaults.buttons[i].gamepad) << shipped.buttons[i].name;
+        EXPECT_EQ(shipped.buttons[i].mouse, defaults.buttons[i].mouse) << shipped.buttons[i].name;
+        EXPECT_EQ(shipped.buttons[i].mouseClicks, defaults.buttons[i].mouseClicks) << shipped.buttons[i].name;
     }
 }
 
