@@ -15,7 +15,10 @@ namespace host {
 
 namespace detail {
 struct CharacterState;
-}
+struct PreparedMove;
+struct MoveResult;
+class MoveQueue;
+}  // namespace detail
 
 class CharacterController final : public Collider {
 public:
@@ -32,9 +35,15 @@ public:
     /// Gap kept between the capsule and what it touches, metres.
     float skinWidth = 0.02f;
 
-    /// Moves the object by `displacement` (world units) as far as the world allows.
+    /// Moves the object by `displacement` (world units) as far as the world allows, at once.
     /// Returns whether it ended on walkable ground. The capsule stays upright.
     bool move(glm::vec3 displacement);
+    /// Queues the move for the end of the step's onPhysicsStep calls, where the world makes
+    /// every queued move, spread over its move threads, with the result move() calls in queue
+    /// order would give. Until then the object stays where it is (rays and other components
+    /// see it there); isGrounded() and velocity() then answer for the move. Outside the
+    /// step's onPhysicsStep calls it is move().
+    void queueMove(glm::vec3 displacement);
     [[nodiscard]] bool isGrounded() const;
     /// The displacement actually made by the last move, divided by the frame's delta.
     [[nodiscard]] glm::vec3 velocity() const;
@@ -45,6 +54,16 @@ public:
     static void describe(TypeBuilder<CharacterController>& t);
 
 private:
+    friend class detail::MoveQueue;
+    /// Whether a move of `displacement` can be made now (logs one that is not a number).
+    [[nodiscard]] bool canMove(glm::vec3 displacement);
+    /// Reads what a move needs from the controller and its object into `out` (all but
+    /// `out.controller`), changing nothing: any thread may run it while the scene stands
+    /// still. Only after canMove said yes.
+    void prepareMove(glm::vec3 displacement, float frameDelta, detail::PreparedMove& out) const;
+    /// Places the object, its capsule and its state where the worked-out move left them.
+    void commitMove(const detail::PreparedMove& move, const detail::MoveResult& result);
+
     std::unique_ptr<detail::CharacterState> m_state;
 };
 

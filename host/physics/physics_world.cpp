@@ -42,4 +42,10 @@ bool PhysicsWorld::layersCollide(int a, int b) const { return m_impl->layers.col
 
 std::uint64_t PhysicsWorld::stepCount() const { return m_impl->steps; }
 
+void PhysicsWorld::setMoveThreads(int threads, int fewestMovesToSpread) {
+    m_impl->moves.setThreads(threads, fewestMovesToSpread);
+}
+
+int PhysicsWorld::moveThreads() const { return m_impl->moves.threads(); }
+
 }  // namespace host

@@ -40,6 +40,8 @@ public:
     /// Steps at most per frame; beyond that the backlog is dropped (a stalled frame must
     /// not spiral).
     static constexpr int kMaxStepsPerFrame = 8;
+    /// See setMoveThreads.
+    static constexpr int kFewestMovesToSpread = 1000;
 
     PhysicsWorld(Services& services, const LayerTable& layers);
     ~PhysicsWorld();
@@ -47,8 +49,9 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     /// Frame step 5: runs as many fixed steps as `gameDeltaSeconds` allows (none at scale
-    /// 0). Each step: onPhysicsStep for every live component, the world step, transforms of
-    /// dynamic bodies written back, then trigger and contact moments.
+    /// 0). Each step: onPhysicsStep for every live component, the character moves they queued
+    /// (CharacterController::queueMove), the world step, transforms of dynamic bodies written
+    /// back, then trigger and contact moments.
     void advance(float gameDeltaSeconds);
 
     /// The closest collider on a layer in `mask` along the ray; triggers only when asked. The
@@ -69,6 +72,15 @@ public:
     /// Whether colliders on layers a and b collide (config/layers.json may exclude pairs).
     [[nodiscard]] bool layersCollide(int a, int b) const;
     [[nodiscard]] std::uint64_t stepCount() const;
+
+    /// Threads that make the moves CharacterController::queueMove queues, this one included:
+    /// 1 makes them one after another. Results do not depend on it. Starts at the machine's
+    /// hardware threads, at most 4; clamped to 1..64. A step with fewer than
+    /// `fewestMovesToSpread` queued moves makes them one after another all the same: handing
+    /// out a small batch costs more than it saves (about a thousand moves on the machines
+    /// measured, bench/creatures_bench).
+    void setMoveThreads(int threads, int fewestMovesToSpread = kFewestMovesToSpread);
+    [[nodiscard]] int moveThreads() const;
 
     struct Impl;
     [[nodiscard]] Impl& impl() { return *m_impl; }

@@ -8,7 +8,13 @@
 
 namespace host::detail {
 
-/// What `world.rayTest(from, to, result)` reports, found the cheaper way.
-void closestRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, ClosestRay& result);
+/// What `world.rayTest(from, to, result)` reports, found the cheaper way. `stillOnly`: the
+/// ray's layers have nothing among the broadphase's movers, so only its still set is walked.
+void closestRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, ClosestRay& result,
+                bool stillOnly);
+
+/// The ray against one object the broadphase (or a gathering) found, as Bullet's
+/// rayTestSingle strikes it; only a closer hit changes `result`. Reads the object only.
+void rayAgainstObject(const btCollisionObject& o, const btVector3& from, const btVector3& to, ClosestRay& result);
 
 }  // namespace host::detail

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "host/physics/detail/bullet_math.h"
 #include "host/physics/detail/shape_builder.h"
@@ -25,6 +26,13 @@ namespace {
 
 // Beyond this distance from the origin a body is lost (fell off the world, or blew up).
 constexpr float kWorldLimit = 1.0e5f;
+// Move threads unless the game says otherwise. Past four, the commit, which one thread makes
+// in order, and the rest of the step outweigh what more threads save (measured with
+// bench/creatures_bench at 2000 and 5000 characters).
+constexpr unsigned kDefaultMoveThreadCap = 4;
+// Room a character's broadphase leaf keeps around its capsule, metres: a walker at 3 m/s
+// refits it every few steps instead of every step.
+constexpr float kCharacterLeafRoom = 0.25f;
 
 int depthOf(const SceneObject& o) {
     int d = 0;
@@ -37,6 +45,8 @@ int depthOf(const SceneObject& o) {
 std::string detail::where(const Component& c) { return c.type().name() + " on " + c.object().path(); }
 
 PhysicsWorld::Impl::Impl(Services& s, const LayerTable& layerNames) : services(s) {
+    moves.setThreads(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultMoveThreadCap)),
+                     kFewestMovesToSpread);
     layers.loadIgnoreList(s.contentDir() / "config" / "layers.json", layerNames);
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
@@ -46,6 +56,8 @@ PhysicsWorld::Impl::Impl(Services& s, const LayerTable& layerNames) : services(s
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(toBt(gravity));
     world->getPairCache()->setOverlapFilterCallback(&filter);
+    // What moves is awake and updated every step; fixed solids are placed when they change.
+    world->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -83,6 +95,7 @@ void PhysicsWorld::Impl::removeCollider(ColliderBody& c, detail::EndDelivery del
     c.body = nullptr;
     c.world = nullptr;
     std::erase(colliders, &c);
+    moves.forget(c);
     dirty = true;
     tracker.purge(c.id, delivery);  // last: the game may react to the ends
 }
@@ -149,7 +162,9 @@ void PhysicsWorld::Impl::advance(float gameDeltaSeconds) {
 }
 
 void PhysicsWorld::Impl::stepOnce() {
+    moves.open();
     services.forEachLiveComponent([](Component& c) { c.onPhysicsStep(); });
+    moves.run();
     sync();
     snapshotVelocities();
     // One Bullet step per fixed step: its substeps would apply a one-step force to each.
@@ -158,6 +173,20 @@ void PhysicsWorld::Impl::stepOnce() {
     ++steps;
     tracker.collect(*this);
     tracker.dispatch();
+}
+
+void PhysicsWorld::Impl::placeCharacter(btCollisionObject& o, const btVector3& lo, const btVector3& hi, bool refit) {
+    btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    if (!proxy || !((hi - lo).length2() < btScalar(1e12))) {
+        world->updateSingleAabb(&o);  // Bullet's own handling of what is no plain capsule
+        return;
+    }
+    if (refit) {
+        const btVector3 room(kCharacterLeafRoom, kCharacterLeafRoom, kCharacterLeafRoom);
+        broadphase->setAabb(proxy, lo - room, hi + room, dispatcher.get());
+    }
+    // The proxy keeps the capsule's own bounds: queries and pair tests see no more than it.
+    broadphase->setAabb(proxy, lo, hi, dispatcher.get());
 }
 
 void PhysicsWorld::Impl::snapshotVelocities() {

@@ -9,8 +9,10 @@
 // world_impl.cpp holds the world's life, registration and the step; world_sync.cpp the
 // colliders' sync, world_bodies.cpp the rigid bodies, world_queries.cpp the queries and
 // lookups; contact_tracker.cpp reports contacts and triggers after each step. Character moves
-// sweep through character_sweeper.cpp; capsule_sweep.cpp works out sweeps and rays against
-// simple shapes directly, and ray_cast.cpp walks the broadphase for the world's rays.
+// are worked out by character_mover.cpp, reading the world through character_sweeper.cpp;
+// move_queue.cpp makes the moves queued in a step, spread over worker_pool.cpp's threads.
+// capsule_sweep.cpp works out sweeps and rays against simple shapes directly, and ray_cast.cpp
+// walks the broadphase for the world's rays.
 
 #include <cstdint>
 #include <memory>
@@ -23,9 +25,9 @@
 #include <glm/glm.hpp>
 
 #include "host/physics/collider.h"
-#include "host/physics/detail/character_sweeper.h"
 #include "host/physics/detail/contact_tracker.h"
 #include "host/physics/detail/layer_matrix.h"
+#include "host/physics/detail/move_queue.h"
 #include "host/physics/detail/query_filters.h"
 #include "host/physics/detail/world_objects.h"
 #include "host/physics/physics_world.h"
@@ -80,6 +82,11 @@ struct PhysicsWorld::Impl {
     /// bodies, as moved for kinematic ones and characters, zero for statics.
     [[nodiscard]] glm::vec3 velocityAt(const detail::ColliderBody& c, glm::vec3 point) const;
     [[nodiscard]] Bounds boundsOf(const detail::ColliderBody& c);
+
+    /// Tells the broadphase where a character's capsule now is. Its leaf is refitted with room
+    /// to walk on, so that a walker costs a tree update and a pair search only every few steps.
+    /// `lo`/`hi`: detail::characterBounds at its place; `refit`: they left the leaf.
+    void placeCharacter(btCollisionObject& o, const btVector3& lo, const btVector3& hi, bool refit);
     [[nodiscard]] int maskOfLayer(int layer) const { return detail::maskFrom(layers.row(layer)); }
 
     Services& services;
@@ -91,16 +98,20 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     detail::ContactTracker tracker;
+    /// Character moves queued during the step's onPhysicsStep calls.
+    detail::MoveQueue moves{*this};
 
     std::vector<detail::ColliderBody*> colliders;  // registration order: Bullet sees them in it
     std::vector<detail::BodyState*> bodies;
     std::unordered_map<const SceneObject*, detail::BodyState*> bodyOnObject;
 
+    /// Layers with something in the broadphase's set of movers (all but fixed solids settled
+    /// there since they were placed), as the last sync found them: a ray on none of these
+    /// walks only the set of still things.
+    std::uint32_t moverLayers = ~0u;
     /// Bumped whenever a collider is placed, made, switched or moved to another layer: a
     /// character that has not moved since needs no overlap test against what is fixed.
     std::uint64_t layoutRevision = 0;
-    /// Reused by character moves for the solids they gather.
-    std::vector<detail::SweepCandidate> sweepCandidates;
 
     double accumulator = 0.0;
     std::uint64_t steps = 0;
@@ -118,6 +129,8 @@ private:
     void reshape(detail::ColliderBody& c);
     void trackPlacement(detail::ColliderBody& c);
     void createObject(detail::ColliderBody& c);
+    /// Whether Bullet keeps the object awake and its bounds updated: all but fixed solids.
+    void settle(detail::ColliderBody& c);
     void removeObject(detail::ColliderBody& c);
     void placeStandalone(detail::ColliderBody& c);
     [[nodiscard]] btTransform standalonePose(const detail::ColliderBody& c) const;

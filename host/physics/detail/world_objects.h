@@ -100,6 +100,10 @@ struct ColliderBody {
     bool needsPlacement = true;
     bool movedByGame = false;  // a static the game moves becomes kinematic (it wakes what it meets)
 
+    // A character's place in the world's queue of moves.
+    bool moveQueued = false;  // a move waits for the end of the step's onPhysicsStep calls
+    int batchIsland = -1;     // while a batch runs in islands: which one (set before, read-only during)
+
     int childIndex = -1;
     glm::mat4 chain{0.0f};  // local matrices from its object up to the body's object
     glm::vec3 chainScale{0.0f};

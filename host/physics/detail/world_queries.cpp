@@ -48,7 +48,7 @@ std::optional<RayHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec3 di
     const btVector3 from = toBt(origin);
     const btVector3 to = toBt(origin + direction / length * distance);
     detail::ClosestRay ray(from, to, f);
-    detail::closestRay(*world, from, to, ray);
+    detail::closestRay(*world, from, to, ray, (f.mask & moverLayers) == 0);
     if (!ray.hasHit()) return {};
     ColliderBody* c = colliderOf(ray.m_collisionObject, ray.childIndex);
     if (!c) return {};

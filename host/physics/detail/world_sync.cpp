@@ -51,8 +51,20 @@ void PhysicsWorld::Impl::sync() {
         if (isFinite(scale)) b->scale = scale;
     }
     for (ColliderBody* c : colliders) resolveCollider(*c);
-    for (BodyState* b : bodies) syncBody(*b);
-    for (ColliderBody* c : colliders) placeStandalone(*c);
+    std::uint32_t movers = 0;
+    for (BodyState* b : bodies) {
+        syncBody(*b);
+        if (b->inWorld) movers |= static_cast<std::uint32_t>(b->body->getBroadphaseHandle()->m_collisionFilterGroup);
+    }
+    for (ColliderBody* c : colliders) {
+        placeStandalone(*c);
+        if (!detail::isStandalone(c->role) || !c->object) continue;
+        // A fixed solid leaves the broadphase's movers two steps after it was last placed.
+        const auto* proxy = static_cast<const btDbvtProxy*>(c->object->getBroadphaseHandle());
+        const bool still = c->role == Role::Static && !c->movedByGame && proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT;
+        if (!still) movers |= static_cast<std::uint32_t>(detail::groupOf(c->layer));
+    }
+    moverLayers = movers;
     tracker.release();
 }
 
@@ -117,10 +129,10 @@ void PhysicsWorld::Impl::changeRole(ColliderBody& c, Role role, BodyState* owner
             if (trigger) flags |= btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
             else flags |= c.movedByGame ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
             c.object->setCollisionFlags(flags);
-            c.object->forceActivationState(DISABLE_DEACTIVATION);
             ++layoutRevision;
             // The pair filter reads the owner and the moving flag: let it look again.
             if (filterChanged) world->refreshBroadphaseProxy(c.object.get());
+            settle(c);
         } else {
             createObject(c);
         }
@@ -208,13 +220,26 @@ void PhysicsWorld::Impl::createObject(ColliderBody& c) {
     o->setWorldTransform(pose);
     c.layer = c.self->object().layer();
     world->addCollisionObject(o.get(), detail::groupOf(c.layer), maskOfLayer(c.layer));
-    // Moving objects and triggers must stay awake or sleeping bodies never notice them.
-    o->forceActivationState(DISABLE_DEACTIVATION);
     c.object = std::move(o);
+    settle(c);
     ++layoutRevision;
     c.seenWorld = c.worldMatrix;
     c.seenCenter = c.self->center;
     c.needsPlacement = false;
+}
+
+void PhysicsWorld::Impl::settle(ColliderBody& c) {
+    btCollisionObject& o = *c.object;
+    if (c.role != Role::Static || c.movedByGame) {
+        // Moving objects and triggers must stay awake or sleeping bodies never notice them.
+        o.forceActivationState(DISABLE_DEACTIVATION);
+        return;
+    }
+    // A fixed solid is placed once and then left out of Bullet's per-step bounds update: an
+    // object updated every step never leaves the broadphase's tree of movers, and a large one
+    // there (the ground) makes every query and pair search among the movers walk more of it.
+    world->updateSingleAabb(&o);
+    o.forceActivationState(ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::Impl::removeObject(ColliderBody& c) {
@@ -241,6 +266,7 @@ void PhysicsWorld::Impl::placeStandalone(ColliderBody& c) {
     if (layer != c.layer) {
         c.layer = layer;
         refreshLayer(*c.object, layer);
+        if (c.role == Role::Static && !c.movedByGame) world->updateSingleAabb(c.object.get());  // a fresh proxy
     }
     if (!c.needsPlacement && sameBits(c.worldMatrix, c.seenWorld) && sameBits(c.self->center, c.seenCenter)) return;
     const btTransform pose = standalonePose(c);
@@ -258,6 +284,7 @@ void PhysicsWorld::Impl::placeStandalone(ColliderBody& c) {
         c.movedByGame = true;
         c.object->setCollisionFlags((c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                     btCollisionObject::CF_KINEMATIC_OBJECT);
+        settle(c);
     }
     c.object->setWorldTransform(pose);
     world->updateSingleAabb(c.object.get());
