@@ -145,12 +145,12 @@ bool SdlPresenter::startGl(std::string* error) {
     std::string version = glText(GL_VERSION);
     if (renderer.empty() || version.empty()) return fail("the GL context names no renderer or version");
     if (version.rfind("OpenGL", 0) != 0) version = "OpenGL " + version;
-    m_graphics = renderer + ", " + version;
+    const std::string named = renderer + ", " + version;
     m_renderer = std::make_unique<Renderer>(m_options.fontFile);
     // An error this early means the driver cannot run the renderer's shaders and buffers:
     // frames would come out wrong or not at all.
     if (const std::string errors = glErrors(); !errors.empty())
-        return fail("GL reported errors while the renderer started (" + errors + ") on " + m_graphics);
+        return fail("GL reported errors while the renderer started (" + errors + ") on " + named);
     return true;
 }
 

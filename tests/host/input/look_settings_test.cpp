@@ -12,25 +12,12 @@
 
 #include "host/input/input.h"
 #include "host/input/sdl_input.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
-SDL_Event motion(int dx, int dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    return e;
-}
-
-SDL_Event padAxis(SDL_GameControllerAxis axis, Sint16 value) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.which = 7;
-    e.caxis.axis = static_cast<Uint8>(axis);
-    e.caxis.value = value;
-    return e;
-}
+using testsupport::motion;
+using testsupport::padAxis;
 
 struct Source {
     const char* what;

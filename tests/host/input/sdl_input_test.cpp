@@ -7,47 +7,15 @@
 #include "host/input/input.h"
 #include "host/input/sdl_input.h"
 #include "host/testing/harness.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
-SDL_Event key(SDL_Keycode sym, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = sym;
-    return e;
-}
-
-SDL_Event mouseButton(Uint8 button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    return e;
-}
-
-SDL_Event motion(int dx, int dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    return e;
-}
-
-SDL_Event padAxis(SDL_GameControllerAxis axis, Sint16 value, SDL_JoystickID pad = 7) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.which = pad;
-    e.caxis.axis = static_cast<Uint8>(axis);
-    e.caxis.value = value;
-    return e;
-}
-
-SDL_Event padButton(SDL_GameControllerButton button, bool down, SDL_JoystickID pad = 7) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.which = pad;
-    e.cbutton.button = static_cast<Uint8>(button);
-    return e;
-}
+using testsupport::key;
+using testsupport::motion;
+using testsupport::mouseButton;
+using testsupport::padAxis;
+using testsupport::padButton;
 
 host::InputMapping shippedMapping() {
     host::testing::Harness h;
