@@ -3,7 +3,8 @@
 // cases run N routines that each bump a counter and `co_await host::seconds(...)`, at 50 Hz,
 // due every frame, every 3rd frame or every 50th (a 1 s wait, as the creatures' routines do),
 // the last two staggered so that each frame resumes a share of them. Prints ns per resume:
-// the median of 5 runs, with the lowest and highest.
+// the median of 5 runs, with the lowest and highest; the staggered cases are also set against
+// bare coroutines resumed in the same order, which meet memory the same way.
 //
 //   routine_bench [N ...] [--resumes R] [--every P]
 //   (default N = 100 1000 10000, R = 4000000, and P = 1, 3 and 50 frames)
@@ -83,6 +84,25 @@ double bareRun(int n, long resumes) {
     return std::chrono::duration<double, std::nano>(end - begin).count() / static_cast<double>(count);
 }
 
+/// Bare coroutines resumed in the pattern of the staggered routines below: each frame the
+/// share of them whose index is the frame's phase, so memory is met as the scheduler meets it.
+double bareStaggeredRun(int n, long resumes, int period) {
+    long count = 0;
+    std::vector<BareTask> tasks;
+    for (int i = 0; i < n; ++i) tasks.push_back(bareLoop(count));
+    for (BareTask& t : tasks) t.handle.resume();
+    const long frames = std::max(1L, resumes / n * period);
+    const auto size = static_cast<std::size_t>(n);
+    const auto step = static_cast<std::size_t>(period);
+    count = 0;
+    const auto begin = Steady::now();
+    for (long f = 0; f < frames; ++f)
+        for (auto i = static_cast<std::size_t>(f % period); i < size; i += step) tasks[i].handle.resume();
+    const auto end = Steady::now();
+    for (BareTask& t : tasks) t.handle.destroy();
+    return std::chrono::duration<double, std::nano>(end - begin).count() / static_cast<double>(count);
+}
+
 /// A routine due every `period` frames; with `stagger`, a third of them start on each phase.
 double schedulerRun(int n, long resumes, int period, bool stagger) {
     long count = 0;
@@ -116,8 +136,10 @@ double schedulerRun(int n, long resumes, int period, bool stagger) {
     return ns;
 }
 
-void print(const char* name, int n, const Figure& f, double bare) {
-    std::printf("%-30s %7d %9.2f %9.2f %9.2f %8.1fx\n", name, n, f.median, f.low, f.high, f.median / bare);
+void print(const char* name, int n, const Figure& f, double bare, double bareSamePattern = 0) {
+    std::printf("%-30s %7d %9.2f %9.2f %9.2f %8.1fx", name, n, f.median, f.low, f.high, f.median / bare);
+    if (bareSamePattern > 0) std::printf(" %10.1fx", f.median / bareSamePattern);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -139,15 +161,21 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {100, 1000, 10000};
 
     std::printf("ns per resume, median of %d runs (low, high), and times the bare resume\n", kRuns);
-    std::printf("%-30s %7s %9s %9s %9s %9s\n", "case", "N", "median", "low", "high", "vs bare");
+    std::printf("(the last column against bare resumes in the same staggered order)\n");
+    std::printf("%-30s %7s %9s %9s %9s %9s %11s\n", "case", "N", "median", "low", "high", "vs bare", "same order");
     for (int n : sizes) {
         const Figure bare = measure([&] { return bareRun(n, resumes); });
         print("bare coroutine", n, bare, bare.median);
         for (int period : periods) {
-            const std::string name = period == 1 ? "seconds(), every frame"
-                                                 : "seconds(), every " + std::to_string(period) + " frames";
-            print(name.c_str(), n, measure([&] { return schedulerRun(n, resumes, period, period > 1); }),
-                  bare.median);
+            const std::string every = period == 1 ? "every frame" : "every " + std::to_string(period) + " frames";
+            double bareSamePattern = bare.median;
+            if (period > 1) {
+                const Figure staggered = measure([&] { return bareStaggeredRun(n, resumes, period); });
+                print(("bare coroutine, " + every).c_str(), n, staggered, bare.median);
+                bareSamePattern = staggered.median;
+            }
+            print(("seconds(), " + every).c_str(), n,
+                  measure([&] { return schedulerRun(n, resumes, period, period > 1); }), bare.median, bareSamePattern);
         }
     }
     return 0;

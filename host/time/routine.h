@@ -15,7 +15,7 @@ namespace host {
 /// in the frame after the one in which it suspended. A condition's wait keeps its condition
 /// in the routine's promise, so a timed wait is two plain words.
 struct Wait {
-    enum class Kind { GameSeconds, RealSeconds, NextFrame, Until };
+    enum class Kind { GameSeconds, RealSeconds, NextFrame, Until, Finished };
     Kind kind = Kind::NextFrame;
     double seconds = 0.0;
 };
@@ -29,7 +29,11 @@ public:
         std::function<bool()> condition;  // set only while the wait is Until
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        // Said in the wait, so the scheduler learns it from the word it reads anyway.
+        std::suspend_always final_suspend() noexcept {
+            wait.kind = Wait::Kind::Finished;
+            return {};
+        }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }  // game code throws nothing
     };

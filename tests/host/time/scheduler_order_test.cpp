@@ -134,6 +134,73 @@ TEST(SchedulerOrder, EndingRoutinesLeavesTheOthersWaitsAndOrderIntact) {
     EXPECT_EQ(h.runtime().scheduler().pendingCount(), 99u);
 }
 
+// A wait armed in a frame step before the routines' shares its wake moment with a wait armed
+// by an earlier-started routine in the routines' step: the moment's list is then out of start
+// order, and the frame that wakes them must still go in start order.
+struct SharesAMoment : Component {
+    std::vector<std::string> seen;
+    int frames = 0;
+    Routine first() {
+        co_await host::nextFrame();
+        co_await host::seconds(0.5);
+        seen.push_back("started first");
+    }
+    Routine later() {
+        co_await host::seconds(0.5);
+        seen.push_back("started later");
+    }
+    void onFrame() override {
+        ++frames;
+        if (frames == 1) startRoutine(first());
+        if (frames == 2) startRoutine(later());  // before `first` arms the same wait this frame
+    }
+};
+
+TEST(SchedulerOrder, WaitsSharingAMomentOutOfStartOrderStillWakeInStartOrder) {
+    Harness h(host::testing::withFrameDelta(0.0625f));
+    auto& s = h.runtime().createObject("S").addComponent<SharesAMoment>();
+    h.step(20);
+    EXPECT_EQ(s.seen, (std::vector<std::string>{"started first", "started later"}));
+}
+
+// Ending a routine from inside its own condition, or from a routine it started, must wait for
+// the running code to return before its frame goes (the sanitizer build catches a use after free).
+struct EndsItself : Component {
+    std::uint64_t self = 0;
+    std::vector<std::string> seen;
+    Routine stopsInCondition() {
+        auto stopSelf = host::until([this] {
+            stopRoutine(self);
+            return true;
+        });
+        co_await stopSelf;
+        seen.push_back("never");
+    }
+    Routine victim() {
+        startRoutine(stopper());
+        seen.push_back("victim goes on");
+        co_await host::nextFrame();
+        seen.push_back("never");
+    }
+    Routine stopper() {
+        stopAllRoutines();  // the victim, still inside its resume, and itself
+        seen.push_back("stopper goes on");
+        co_await host::nextFrame();
+        seen.push_back("never");
+    }
+};
+
+TEST(SchedulerOrder, ARoutineEndedFromInsideItsOwnCodeGoesOnceThatCodeReturns) {
+    Harness h;
+    auto& e = h.runtime().createObject("E").addComponent<EndsItself>();
+    e.self = e.startRoutine(e.stopsInCondition());
+    h.step(2);
+    EXPECT_EQ(e.startRoutine(e.victim()), 0u);
+    h.step(2);
+    EXPECT_EQ(e.seen, (std::vector<std::string>{"stopper goes on", "victim goes on"}));
+    EXPECT_EQ(h.runtime().scheduler().pendingCount(), 0u);
+}
+
 // The condition's capture goes when the wait ends, not when the routine does.
 TEST(SchedulerOrder, AConditionLetsGoOfWhatItHoldsOnceItsWaitIsOver) {
     Harness h;

@@ -39,3 +39,26 @@ TEST(WakeQueue, SharedAndInterleavedMomentsWakeOnceAtTheirTime) {
 }
 
 }  // namespace
+
+// A frame with one moment due, pushed in index order, hands its list over as it is; anything
+// else (two moments, an out-of-order list) is left for the general take.
+TEST(WakeQueue, OnlyASoleOrderedMomentIsHandedOverWhole) {
+    host::detail::WakeQueue q;
+    std::vector<std::uint32_t> out{99};
+    q.push(1.0, 2);
+    q.push(1.0, 5);
+    q.push(2.0, 7);
+    q.push(2.0, 3);  // out of order
+    q.push(2.5, 1);
+    q.push(0.75, 4);  // earlier than the rest: the heap's
+    EXPECT_FALSE(q.takeSoleDue(0.5, out));
+    EXPECT_FALSE(q.takeSoleDue(1.0, out)) << "0.75 and 1.0 are both due";
+    EXPECT_EQ(takeSorted(q, 0.8), (std::vector<std::uint32_t>{4}));
+    ASSERT_TRUE(q.takeSoleDue(1.0, out));
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{2, 5}));
+    EXPECT_FALSE(q.takeSoleDue(2.0, out));
+    EXPECT_EQ(takeSorted(q, 2.0), (std::vector<std::uint32_t>{3, 7}));
+    ASSERT_TRUE(q.takeSoleDue(3.0, out));
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{1}));
+    EXPECT_FALSE(q.anyDue(100.0));
+}
