@@ -1,8 +1,12 @@
 #include "host/data/json_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "host/data/json_text.h"
 
@@ -42,6 +46,45 @@ public:
         at = position >= lastToken.size() ? position - lastToken.size() : 0;
         return false;
     }
+};
+
+// The parser's own tree builder, refusing lists and objects that nest past the limit as it
+// goes, so the depth costs no second pass over the text.
+class NestingLimitedBuilder {
+public:
+    using Json = nlohmann::json;
+    NestingLimitedBuilder(Json& result, std::size_t limit) : m_builder(result, true), m_limit(limit) {}
+
+    [[nodiscard]] bool tooDeep() const { return m_tooDeep; }
+
+    bool null() { return m_builder.null(); }
+    bool boolean(bool b) { return m_builder.boolean(b); }
+    bool number_integer(Json::number_integer_t n) { return m_builder.number_integer(n); }
+    bool number_unsigned(Json::number_unsigned_t n) { return m_builder.number_unsigned(n); }
+    bool number_float(Json::number_float_t n, const Json::string_t& text) { return m_builder.number_float(n, text); }
+    bool string(Json::string_t& s) { return m_builder.string(s); }
+    bool binary(Json::binary_t& b) { return m_builder.binary(b); }
+    bool key(Json::string_t& k) { return m_builder.key(k); }
+    bool start_object(std::size_t n) { return deeper() && m_builder.start_object(n); }
+    bool end_object() { return --m_depth, m_builder.end_object(); }
+    bool start_array(std::size_t n) { return deeper() && m_builder.start_array(n); }
+    bool end_array() { return --m_depth, m_builder.end_array(); }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& lastToken, const Exception& e) {
+        return m_builder.parse_error(position, lastToken, e);
+    }
+
+private:
+    bool deeper() {
+        if (++m_depth <= m_limit) return true;
+        m_tooDeep = true;
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> m_builder;
+    std::size_t m_limit;
+    std::size_t m_depth = 0;
+    bool m_tooDeep = false;
 };
 
 std::optional<std::size_t> findFailure(const std::string& text) {
@@ -114,8 +157,14 @@ JsonFile parseJsonText(std::string text, std::string shownAs) {
     out.text = std::move(text);
     std::optional<std::size_t> errorAt;
     std::string what;
+    bool tooDeep = false;
     try {
-        out.value = nlohmann::json::parse(out.text, nullptr, true, /*ignore_comments=*/true);
+        nlohmann::json parsed;
+        NestingLimitedBuilder builder(parsed, kMaxJsonNesting);
+        if (nlohmann::json::sax_parse(out.text, &builder, nlohmann::json::input_format_t::json, /*strict=*/true,
+                                      /*ignore_comments=*/true))
+            out.value = std::move(parsed);
+        tooDeep = builder.tooDeep();
     } catch (const nlohmann::json::parse_error& e) {
         errorAt = e.byte > 0 ? e.byte - 1 : 0;
         what = withoutParserPrefix(e.what());
@@ -125,39 +174,55 @@ JsonFile parseJsonText(std::string text, std::string shownAs) {
     } catch (const std::exception& e) {
         what = e.what();
     }
-    if (!out.value) {
-        out.error = (errorAt ? placeText(out.name, out.text, *errorAt) : out.name) + ": not valid JSON: " + what;
+    if (tooDeep) {
+        // Only now is the text looked at again, for the place.
+        const std::size_t deep = findNestingPast(out.text, kMaxJsonNesting).value_or(0);
+        out.error = placeText(out.name, out.text, deep) + ": lists and objects nest deeper than " +
+                    std::to_string(kMaxJsonNesting);
         return out;
     }
-    if (const auto deep = findNestingPast(out.text, kMaxJsonNesting)) {
-        out.value.reset();
-        out.error = placeText(out.name, out.text, *deep) + ": lists and objects nest deeper than " +
-                    std::to_string(kMaxJsonNesting);
+    if (!out.value) {
+        out.error = (errorAt ? placeText(out.name, out.text, *errorAt) : out.name) + ": not valid JSON: " + what;
     }
     return out;
 }
 
 JsonFile readJsonFile(const std::filesystem::path& file, const std::string& shownAs) {
     const std::string name = shownAs.empty() ? file.string() : shownAs;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Plain system calls: a level reads fifty files, and a stream's set-up costs as much as
+    // a small file's read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         JsonFile out;
         out.name = name;
         out.error = name + ": cannot be read";
         return out;
     }
-    // In one read at the file's size; what a file that grew meanwhile holds past it is
-    // read on to its end. A read that fails leaves what came before it, as a stream does.
+    // In one read at the file's size; what a file that grew meanwhile holds past it is read
+    // on to its end. A read that fails leaves what came before it.
     std::string text;
-    std::error_code ec;
-    if (const auto size = std::filesystem::file_size(file, ec); !ec && size > 0) {
-        text.resize(static_cast<std::size_t>(size));
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) text.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    bool more = true;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            more = false;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
     }
+    text.resize(got);
     char chunk[4096];
-    while (in && (in.read(chunk, sizeof chunk) || in.gcount() > 0))
-        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    while (more) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     return parseJsonText(std::move(text), name);
 }
 

@@ -103,6 +103,15 @@ auto findIn(std::vector<std::pair<std::string_view, Value>>& members, std::strin
     return it != members.end() && it->first == key ? it : members.end();
 }
 
+// The "use" texts of an object entry and of its children, at any depth: where the build
+// looks for them.
+void collectUses(const nlohmann::json& entry, std::vector<std::string_view>& out) {
+    if (!entry.is_object()) return;
+    if (const auto use = entry.find("use"); use != entry.end() && use->is_string()) out.push_back(use->get_ref<const std::string&>());
+    if (const auto children = entry.find("children"); children != entry.end() && children->is_array())
+        for (const nlohmann::json& child : *children) collectUses(child, out);
+}
+
 class BuildContext final : public FieldContext {
 public:
     BuildContext(SceneObject& self, Scene* target, Services& services) : m_self(self), m_target(target), m_services(services) {}
@@ -206,7 +215,35 @@ bool SceneBuilder::parse() {
         m_roots.reserve(objects.json().size());
         for (const nlohmann::json& item : objects.json()) m_roots.push_back({m_document.get(), &item});
     }
+    readTemplatesAhead();
     return true;
+}
+
+void SceneBuilder::readTemplatesAhead() {
+    // Level by level of templates using templates, each level's files read side by side. A
+    // "use" that is refused is left for the build to report where it is.
+    std::vector<std::string_view> uses;
+    for (const ValueRef& root : m_roots) collectUses(root.json(), uses);
+    for (int level = 0; level < kMaxTemplateDepth && !uses.empty(); ++level) {
+        // Most entries use a template another one used already: paths are worked out once.
+        std::sort(uses.begin(), uses.end());
+        uses.erase(std::unique(uses.begin(), uses.end()), uses.end());
+        std::vector<std::pair<std::filesystem::path, std::string>> files;
+        for (const std::string_view written : uses) {
+            if (!pathInside(m_services.contentDir(), written)) continue;
+            std::string path = std::filesystem::path(written).lexically_normal().generic_string();
+            if (m_templates.count(path) ||
+                std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.second == path; }))
+                continue;
+            files.emplace_back(m_services.contentDir() / path, std::move(path));
+        }
+        const std::vector<std::shared_ptr<const JsonFile>> read = m_services.jsonFiles().readAll(files);
+        uses.clear();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const auto& kept = m_templates.emplace(std::move(files[i].second), read[i]).first->second;
+            if (kept->value) collectUses(*kept->value, uses);
+        }
+    }
 }
 
 bool SceneBuilder::step(std::size_t budget) {
@@ -298,6 +335,21 @@ const JsonFile* SceneBuilder::loadTemplate(const ValueRef& use, const ValueRef& 
 }
 
 bool SceneBuilder::expand(const ValueRef& entry, const std::string& parentPath, MergedObject& out, int depth) {
+    // A template's entry merges the same way every time, unless its templates would now nest
+    // too deep: that case goes the long way, to fail as it would have.
+    const bool fromTemplate = entry.file != m_document.get();
+    if (fromTemplate)
+        if (const auto kept = m_mergedEntries.find(entry.value);
+            kept != m_mergedEntries.end() && depth + kept->second.templateLevels <= kMaxTemplateDepth) {
+            out = kept->second;
+            return true;
+        }
+    if (!expandEntry(entry, parentPath, out, depth)) return false;
+    if (fromTemplate) m_mergedEntries.insert_or_assign(entry.value, out);
+    return true;
+}
+
+bool SceneBuilder::expandEntry(const ValueRef& entry, const std::string& parentPath, MergedObject& out, int depth) {
     // Until the templates are merged the name may be unknown: the entry's own name, or
     // where it is in its file, stands for it (entryLabel, on failures only).
     if (!entry.json().is_object()) {
@@ -313,6 +365,7 @@ bool SceneBuilder::expand(const ValueRef& entry, const std::string& parentPath, 
         }
         const JsonFile* base = loadTemplate(use, entry, parentPath);
         if (!base || !expand(ValueRef{base, &*base->value}, parentPath, out, depth + 1)) return false;
+        ++out.templateLevels;
     }
     // Everything in `out` so far came from this entry's templates.
     const std::size_t templateComponents = out.components.size();
@@ -369,9 +422,16 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const ValueRef& entry, Sce
     } leave{m_treeDepth};
     MergedObject merged;
     if (!expand(entry, parentPath, merged, 0)) return nullptr;
+    // The object's own keys in one pass; the first unknown one is reported once the path is known.
+    ValueRef own[std::size(kObjectKeys)];
+    const std::pair<std::string_view, ValueRef>* unknown = nullptr;
+    for (const auto& member : merged.keys) {
+        const auto known = std::find(std::begin(kObjectKeys), std::end(kObjectKeys), member.first);
+        if (known != std::end(kObjectKeys)) own[known - std::begin(kObjectKeys)] = member.second;
+        else if (!unknown) unknown = &member;
+    }
     const auto key = [&](std::string_view name) {
-        const auto it = findIn(merged.keys, name);
-        return it == merged.keys.end() ? ValueRef() : it->second;
+        return own[std::find(std::begin(kObjectKeys), std::end(kObjectKeys), name) - std::begin(kObjectKeys)];
     };
 
     std::string name = "Object";
@@ -382,9 +442,7 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const ValueRef& entry, Sce
     }
     const std::string path = parentPath + "/" + name;
 
-    for (const auto& [k, value] : merged.keys)
-        if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) == std::end(kObjectKeys))
-            return failAt(view(value).whereKey(), path, "unknown key \"" + std::string(k) + "\""), nullptr;
+    if (unknown) return failAt(view(unknown->second).whereKey(), path, "unknown key \"" + std::string(unknown->first) + "\""), nullptr;
 
     auto obj = std::make_unique<SceneObject>(m_services, name);
     obj->m_parent = parent;

@@ -81,6 +81,7 @@ private:
         Members keys;  // all but "use", "components" and "children"
         std::vector<MergedComponent> components;
         std::vector<ValueRef> children;
+        int templateLevels = 0;  // templates on templates it took
     };
     struct PendingFields {
         Component* component;
@@ -88,13 +89,17 @@ private:
     };
 
     bool parse();
+    /// Reads the templates the document uses, and those they use, ahead of the build.
+    void readTemplatesAhead();
     /// A view of `ref` that can tell where it is, for errors.
     [[nodiscard]] JsonView view(const ValueRef& ref);
     /// What errors call an entry before its templates are merged: its own name under
     /// `parentPath`, or its JSON pointer.
     [[nodiscard]] std::string entryLabel(const ValueRef& entry, const std::string& parentPath);
     [[nodiscard]] const JsonFile* loadTemplate(const ValueRef& use, const ValueRef& entry, const std::string& parentPath);
+    /// Merges `entry` over its templates into `out` (empty on the way in).
     bool expand(const ValueRef& entry, const std::string& parentPath, MergedObject& out, int depth);
+    bool expandEntry(const ValueRef& entry, const std::string& parentPath, MergedObject& out, int depth);
     std::unique_ptr<SceneObject> createTree(const ValueRef& entry, SceneObject* parent, const std::string& parentPath);
     bool addComponents(SceneObject& obj, MergedObject& merged, const std::string& path);
     bool setFields(const PendingFields& pending);
@@ -123,6 +128,9 @@ private:
     // "use" texts already let through, to their entry in m_templates.
     std::map<std::string, const std::pair<const std::string, std::shared_ptr<const JsonFile>>*, std::less<>> m_uses;
     JsonErrors m_jsonErrors;
+    // Entries of template files as merged: every object made from a template merges the same
+    // entries again, so each is merged once per build.
+    std::map<const nlohmann::json*, MergedObject> m_mergedEntries;
     std::vector<ValueRef> m_roots;
     std::size_t m_nextRoot = 0;
     std::vector<PendingFields> m_pending;

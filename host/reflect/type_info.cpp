@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -9,10 +10,19 @@
 
 namespace host {
 
+void TypeInfo::addField(Field f) {
+    // Registration keeps the first of two fields of one name, as a search in order would.
+    const auto at = std::lower_bound(m_fieldsByName.begin(), m_fieldsByName.end(), f.name,
+                                     [&](std::uint32_t i, const std::string& name) { return m_fields[i].name < name; });
+    if (at == m_fieldsByName.end() || m_fields[*at].name != f.name)
+        m_fieldsByName.insert(at, static_cast<std::uint32_t>(m_fields.size()));
+    m_fields.push_back(std::move(f));
+}
+
 const Field* TypeInfo::findField(std::string_view name) const {
-    for (const Field& f : m_fields)
-        if (f.name == name) return &f;
-    return nullptr;
+    const auto at = std::lower_bound(m_fieldsByName.begin(), m_fieldsByName.end(), name,
+                                     [&](std::uint32_t i, std::string_view wanted) { return m_fields[i].name < wanted; });
+    return at != m_fieldsByName.end() && m_fields[*at].name == name ? &m_fields[*at] : nullptr;
 }
 
 const Operation* TypeInfo::findOperation(std::string_view name) const {

@@ -6,6 +6,7 @@
 //       t.operation("PickUpArrow", &ArrowScript::PickUpArrow);
 //   }
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,7 +64,7 @@ public:
     [[nodiscard]] const std::vector<Field>& fields() const { return m_fields; }
     [[nodiscard]] const std::vector<Operation>& operations() const { return m_operations; }
 
-    void addField(Field f) { m_fields.push_back(std::move(f)); }
+    void addField(Field f);
     void addOperation(Operation op) { m_operations.push_back(std::move(op)); }
 
 private:
@@ -71,6 +72,7 @@ private:
     std::type_index m_type;
     std::function<std::unique_ptr<Component>()> m_create;
     std::vector<Field> m_fields;
+    std::vector<std::uint32_t> m_fieldsByName;  // places in m_fields, in name order: a load looks up every field it sets
     std::vector<Operation> m_operations;
 };
 

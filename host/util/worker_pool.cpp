@@ -1,8 +1,8 @@
-#include "host/physics/detail/worker_pool.h"
+#include "host/util/worker_pool.h"
 
 #include <chrono>
 
-namespace host::detail {
+namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -117,4 +117,4 @@ void WorkerPool::work(int worker) {
     }
 }
 
-}  // namespace host::detail
+}  // namespace host

@@ -1,6 +1,6 @@
 #pragma once
-// A fixed set of threads that share out numbered jobs, for the physics world's batches of
-// character moves. The calling thread works too and returns when every job is done; which
+// A fixed set of threads that share out numbered jobs: the physics world's batches of character
+// moves, the files of a first load. The calling thread works too and returns when every job is done; which
 // thread runs which job is left to timing, so jobs must not depend on it.
 
 #include <atomic>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace host::detail {
+namespace host {
 
 class WorkerPool {
 public:
@@ -46,4 +46,4 @@ private:
     std::vector<std::jthread> m_workers;  // last: stopped and joined before the rest goes
 };
 
-}  // namespace host::detail
+}  // namespace host

@@ -10,12 +10,12 @@
 
 #include "host/physics/character_controller.h"
 #include "host/physics/detail/bullet_math.h"
-#include "host/physics/detail/worker_pool.h"
 #include "host/physics/detail/world_impl.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/services.h"
 #include "host/time/clock.h"
 #include "host/util/log.h"
+#include "host/util/worker_pool.h"
 
 namespace host::detail {
 namespace {

@@ -21,11 +21,10 @@
 
 namespace host {
 class CharacterController;
-}
+class WorkerPool;
+}  // namespace host
 
 namespace host::detail {
-
-class WorkerPool;
 
 class MoveQueue {
 public:

@@ -10,7 +10,7 @@
 // colliders' sync, world_bodies.cpp the rigid bodies, world_queries.cpp the queries and
 // lookups; contact_tracker.cpp reports contacts and triggers after each step. Character moves
 // are worked out by character_mover.cpp, reading the world through character_sweeper.cpp;
-// move_queue.cpp makes the moves queued in a step, spread over worker_pool.cpp's threads.
+// move_queue.cpp makes the moves queued in a step, spread over a WorkerPool's threads (host/util).
 // capsule_sweep.cpp works out sweeps and rays against simple shapes directly, and ray_cast.cpp
 // walks the broadphase for the world's rays.
 

@@ -168,6 +168,42 @@ TEST(SceneFile, TemplatesAreUsedByScenesAndCreatedAtRunTime) {
     EXPECT_TRUE(h.logged("templates/missing.json: cannot be read"));
 }
 
+// One template used by many entries, through another template and as a child: each object
+// gets the template's values under its own overrides alone, and a nested template edited on
+// disk between loads is what the next load builds.
+TEST(SceneFile, EveryUseOfATemplateGetsOnlyItsOwnOverrides) {
+    Harness h(options());
+    h.writeContent("templates/hull.json", R"({"name": "Hull", "components": [ { "type": "Ship", "speed": 1, "lives": 1 } ],
+      "children": [ { "name": "Keel", "components": [ { "type": "Slider", "value": 1 } ] } ] })");
+    h.writeContent("templates/boat.json", R"({"use": "templates/hull.json", "name": "Boat",
+      "children": [ { "use": "templates/hull.json", "name": "Tender" } ] })");
+    h.writeContent("scenes/Sea.json", R"({"objects": [
+      { "use": "templates/boat.json", "name": "A", "components": [ { "type": "Ship", "lives": 5 } ] },
+      { "use": "templates/boat.json", "name": "B", "components": [ { "type": "Ship", "speed": 9 } ] },
+      { "use": "templates/hull.json" } ]})");
+    struct Seen {
+        const char* path;
+        float speed;
+        int lives;
+    };
+    auto expect = [&](const std::vector<Seen>& rows, float keel) {
+        ASSERT_TRUE(h.loadScene("Sea")) << (h.log().empty() ? "" : h.log().back());
+        for (const Seen& row : rows) {
+            SceneObject* o = h.runtime().find(row.path);
+            ASSERT_NE(o, nullptr) << row.path;
+            EXPECT_FLOAT_EQ(o->getComponent<Ship>()->speed, row.speed) << row.path;
+            EXPECT_EQ(o->getComponent<Ship>()->lives, row.lives) << row.path;
+            EXPECT_FLOAT_EQ(o->findChild("Keel")->getComponent<Slider>()->value, keel) << row.path;
+        }
+    };
+    expect({{"/A", 1, 5}, {"/B", 9, 1}, {"/Hull", 1, 1}, {"/A/Tender", 1, 1}, {"/B/Tender", 1, 1}}, 1);
+    h.writeContent("templates/hull.json", R"({"name": "Hull", "components": [ { "type": "Ship", "speed": 2, "lives": 1 } ],
+      "children": [ { "name": "Keel", "components": [ { "type": "Slider", "value": 4 } ] } ] })");
+    std::filesystem::last_write_time(h.contentDir() / "templates/hull.json",
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+    expect({{"/A", 2, 5}, {"/B", 9, 1}, {"/Hull", 2, 1}, {"/A/Tender", 2, 1}}, 4);
+}
+
 // Two levels of templates under a scene entry: keys and fields merge level by level, the
 // latest winning; components of a type the templates lack are added, two of one type too.
 TEST(SceneFile, TemplatesOfTemplatesMergeFieldByField) {

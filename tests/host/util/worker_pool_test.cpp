@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "host/physics/detail/worker_pool.h"
+#include "host/util/worker_pool.h"
 
 namespace {
 
-using host::detail::WorkerPool;
+using host::WorkerPool;
 
 // Every job runs exactly once per round, on a worker the pool names, round after round (the
 // physics world runs a few rounds per batch and a batch per step).
