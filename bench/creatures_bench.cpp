@@ -9,8 +9,10 @@
 // every creature's step; --immediate makes each move at once instead (one thread, the order of
 // the calls), which must give the same check line.
 //
-//   creatures_bench [N ...] [--frames F] [--warmup W] [--threads T,T,...|all] [--immediate]
-//   (default N = 100 500 2000 5000, threads: the world's default)
+//   creatures_bench [N ...] [--frames F] [--warmup W] [--threads T,T,...|all] [--spread-from M]
+//                   [--immediate]
+//   (default N = 100 500 2000 5000, threads: the world's default; batches of fewer than M moves,
+//   default the world's, are made on one thread whatever the thread count)
 
 #include <algorithm>
 #include <chrono>
@@ -121,6 +123,7 @@ struct Setup {
     int frames = 600;
     int warmup = 50;
     int threads = 0;  // 0: the world's default
+    int spreadFrom = host::PhysicsWorld::kFewestMovesToSpread;
     bool immediate = false;
 };
 
@@ -129,7 +132,8 @@ Result run(int n, const Setup& setup) {
     options.frameDelta = host::PhysicsWorld::kStep;
     host::testing::Harness h(options);
     host::Runtime& rt = h.runtime();
-    if (setup.threads > 0) rt.physics().setMoveThreads(setup.threads);
+    if (setup.threads > 0 || setup.spreadFrom != host::PhysicsWorld::kFewestMovesToSpread)
+        rt.physics().setMoveThreads(setup.threads > 0 ? setup.threads : rt.physics().moveThreads(), setup.spreadFrom);
     Counts counts;
 
     const float side = std::sqrt(static_cast<float>(n)) * 6.0f;
@@ -198,6 +202,8 @@ int main(int argc, char** argv) {
             setup.warmup = std::atoi(argv[++i]);
         else if (a == "--threads" && i + 1 < argc)
             threads = threadCounts(argv[++i]);
+        else if (a == "--spread-from" && i + 1 < argc)
+            setup.spreadFrom = std::atoi(argv[++i]);
         else if (a == "--immediate")
             setup.immediate = true;
         else

@@ -15,8 +15,11 @@ glm::quat eulerDegrees(glm::vec3 degrees) {
 void Transform::setLocalEulerDegrees(glm::vec3 degrees) { m_rotation = eulerDegrees(degrees); }
 
 glm::mat4 Transform::localMatrix() const {
-    return glm::translate(glm::mat4(1.0f), m_position) * glm::mat4_cast(m_rotation) *
-           glm::scale(glm::mat4(1.0f), m_scale);
+    // Translate * rotate * scale written out: the two full products cost more than the rest of
+    // a character's move bookkeeping.
+    const glm::mat3 r = glm::mat3_cast(m_rotation);
+    return glm::mat4(glm::vec4(r[0] * m_scale.x, 0.0f), glm::vec4(r[1] * m_scale.y, 0.0f),
+                     glm::vec4(r[2] * m_scale.z, 0.0f), glm::vec4(m_position, 1.0f));
 }
 
 glm::mat4 Transform::worldMatrix() const {
