@@ -48,10 +48,23 @@ public:
     /// one scan). Then its list is swapped into `out` (cleared first) and the moment released,
     /// so the scheduler can walk it as it is; otherwise nothing is taken and false returned.
     bool takeSoleDue(double now, std::vector<std::uint32_t>& out) {
-        if (dueFronts(now) != 1) return false;
-        std::uint32_t moment = earliestMoment();
-        if (!m_moments[moment].ascending) return false;
-        moment = popEarliest();
+        std::uint32_t moment;
+        if (m_heap.empty() || m_heap.front().wakeTime > now) {
+            // The usual frame: the run's front alone.
+            if (m_runHead == m_run.size() || m_run[m_runHead].wakeTime > now) return false;
+            if (m_runHead + 1 < m_run.size() && m_run[m_runHead + 1].wakeTime <= now) return false;
+            moment = m_run[m_runHead].moment;
+            if (!m_moments[moment].ascending) return false;
+            dropRunFront();
+        } else {
+            if (runFront() <= now) return false;
+            if ((m_heap.size() > 1 && m_heap[1].wakeTime <= now) || (m_heap.size() > 2 && m_heap[2].wakeTime <= now))
+                return false;
+            moment = m_heap.front().moment;
+            if (!m_moments[moment].ascending) return false;
+            std::pop_heap(m_heap.begin(), m_heap.end(), Later{});
+            m_heap.pop_back();
+        }
         out.clear();
         out.swap(m_moments[moment].entries);  // the moment keeps `out`'s old storage for its next use
         release(moment);
@@ -94,38 +107,27 @@ private:
     [[nodiscard]] double heapFront() const { return m_heap.empty() ? kNever : m_heap.front().wakeTime; }
     [[nodiscard]] double earliestWakeTime() const { return std::min(runFront(), heapFront()); }
     [[nodiscard]] bool earliestInRun() const { return runFront() <= heapFront(); }
-    [[nodiscard]] std::uint32_t earliestMoment() const {
-        return earliestInRun() ? m_run[m_runHead].moment : m_heap.front().moment;
-    }
-
-    /// How many moments are due, counting no further than two.
-    [[nodiscard]] int dueFronts(double now) const {
-        int due = 0;
-        if (runFront() <= now) due += m_runHead + 1 < m_run.size() && m_run[m_runHead + 1].wakeTime <= now ? 2 : 1;
-        if (heapFront() <= now) {
-            const bool second = (m_heap.size() > 1 && m_heap[1].wakeTime <= now) ||
-                                (m_heap.size() > 2 && m_heap[2].wakeTime <= now);
-            due += second ? 2 : 1;
-        }
-        return due;
-    }
 
     std::uint32_t popEarliest() {
         if (earliestInRun()) {
-            const std::uint32_t moment = m_run[m_runHead++].moment;
-            if (m_runHead == m_run.size()) {
-                m_run.clear();
-                m_runHead = 0;
-            } else if (m_runHead >= 64 && m_runHead * 2 >= m_run.size()) {
-                m_run.erase(m_run.begin(), m_run.begin() + static_cast<std::ptrdiff_t>(m_runHead));
-                m_runHead = 0;
-            }
+            const std::uint32_t moment = m_run[m_runHead].moment;
+            dropRunFront();
             return moment;
         }
         std::pop_heap(m_heap.begin(), m_heap.end(), Later{});
         const std::uint32_t moment = m_heap.back().moment;
         m_heap.pop_back();
         return moment;
+    }
+
+    void dropRunFront() {
+        if (++m_runHead == m_run.size()) {
+            m_run.clear();
+            m_runHead = 0;
+        } else if (m_runHead >= 64 && m_runHead * 2 >= m_run.size()) {
+            m_run.erase(m_run.begin(), m_run.begin() + static_cast<std::ptrdiff_t>(m_runHead));
+            m_runHead = 0;
+        }
     }
 
     /// Makes the latest moment the one of `wakeTime`: a new one, since moments are shared only
