@@ -21,8 +21,18 @@ constexpr int kMaxTemplateDepth = 8;
 // Object levels below a root: far beyond any real scene, well short of the stack's end when a
 // template lists itself among its own children.
 constexpr int kMaxTreeDepth = 64;
+// An object's own keys; the first seven are read by createTree in this order.
 constexpr std::string_view kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
                                             "scale", "components", "children", "use"};
+enum ObjectKey { kName, kTag, kLayer, kActive, kPosition, kRotation, kScale };
+
+// Its place in kObjectKeys, or -1. The first letter tells apart the keys of one length.
+int objectKeyIndex(std::string_view key) {
+    for (std::size_t i = 0; i < std::size(kObjectKeys); ++i)
+        if (key.size() == kObjectKeys[i].size() && key[0] == kObjectKeys[i][0] && key == kObjectKeys[i])
+            return static_cast<int>(i);
+    return -1;
+}
 const nlohmann::json kNull;
 
 std::string displayName(const Services& services, const std::filesystem::path& file) {
@@ -84,8 +94,8 @@ const Field* likelyMeant(const TypeInfo& type, std::string_view key) {
 
 // Sets `key` in members kept in key order, as a later entry overrides an earlier one. An
 // entry's own keys come in order, so most land at the end.
-template <typename Value>
-void put(std::vector<std::pair<std::string_view, Value>>& members, std::string_view key, const Value& value) {
+template <typename Members, typename Value>
+void put(Members& members, std::string_view key, const Value& value) {
     if (members.empty() || members.back().first < key) {
         members.emplace_back(key, value);
         return;
@@ -96,8 +106,8 @@ void put(std::vector<std::pair<std::string_view, Value>>& members, std::string_v
     else members.emplace(it, key, value);
 }
 
-template <typename Value>
-auto findIn(std::vector<std::pair<std::string_view, Value>>& members, std::string_view key) {
+template <typename Members>
+auto findIn(Members& members, std::string_view key) {
     auto it = std::lower_bound(members.begin(), members.end(), key,
                                [](const auto& member, std::string_view k) { return member.first < k; });
     return it != members.end() && it->first == key ? it : members.end();
@@ -110,6 +120,21 @@ void collectUses(const nlohmann::json& entry, std::vector<std::string_view>& out
     if (const auto use = entry.find("use"); use != entry.end() && use->is_string()) out.push_back(use->get_ref<const std::string&>());
     if (const auto children = entry.find("children"); children != entry.end() && children->is_array())
         for (const nlohmann::json& child : *children) collectUses(child, out);
+}
+
+// The template files `uses` name, as the build reads them; a use that is refused is left for
+// the build to report where it is.
+std::vector<JsonFileCache::Wanted> templateFiles(const std::filesystem::path& content, std::vector<std::string_view>& uses) {
+    // Most entries use a template another one used already: paths are worked out once.
+    std::sort(uses.begin(), uses.end());
+    uses.erase(std::unique(uses.begin(), uses.end()), uses.end());
+    std::vector<JsonFileCache::Wanted> files;
+    for (const std::string_view use : uses) {
+        if (!pathInside(content, use)) continue;
+        std::string path = std::filesystem::path(use).lexically_normal().generic_string();
+        files.emplace_back(content / path, std::move(path));
+    }
+    return files;
 }
 
 class BuildContext final : public FieldContext {
@@ -182,9 +207,10 @@ SceneBuilder::ValueRef SceneBuilder::ValueRef::operator[](std::string_view key) 
 
 JsonView SceneBuilder::view(const ValueRef& ref) { return JsonView(*ref.file, ref.json(), m_jsonErrors); }
 
-std::string SceneBuilder::entryLabel(const ValueRef& entry, const std::string& parentPath) {
+std::string SceneBuilder::entryLabel(const ValueRef& entry, const SceneObject* parent) {
     const nlohmann::json& ownName = entry["name"].json();
-    return ownName.is_string() ? parentPath + "/" + ownName.get_ref<const std::string&>() : view(entry).pointer();
+    return ownName.is_string() ? (parent ? parent->path() : "") + "/" + ownName.get_ref<const std::string&>()
+                               : view(entry).pointer();
 }
 
 bool SceneBuilder::parse() {
@@ -214,36 +240,22 @@ bool SceneBuilder::parse() {
         }
         m_roots.reserve(objects.json().size());
         for (const nlohmann::json& item : objects.json()) m_roots.push_back({m_document.get(), &item});
+        readTemplatesAhead();
     }
-    readTemplatesAhead();
     return true;
 }
 
 void SceneBuilder::readTemplatesAhead() {
-    // Level by level of templates using templates, each level's files read side by side. A
-    // "use" that is refused is left for the build to report where it is.
+    // The templates the roots use, then those they use, read on the file cache's threads while
+    // the objects are made here; loadTemplate takes them from the cache as it comes to them.
     std::vector<std::string_view> uses;
     for (const ValueRef& root : m_roots) collectUses(root.json(), uses);
-    for (int level = 0; level < kMaxTemplateDepth && !uses.empty(); ++level) {
-        // Most entries use a template another one used already: paths are worked out once.
-        std::sort(uses.begin(), uses.end());
-        uses.erase(std::unique(uses.begin(), uses.end()), uses.end());
-        std::vector<std::pair<std::filesystem::path, std::string>> files;
-        for (const std::string_view written : uses) {
-            if (!pathInside(m_services.contentDir(), written)) continue;
-            std::string path = std::filesystem::path(written).lexically_normal().generic_string();
-            if (m_templates.count(path) ||
-                std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.second == path; }))
-                continue;
-            files.emplace_back(m_services.contentDir() / path, std::move(path));
-        }
-        const std::vector<std::shared_ptr<const JsonFile>> read = m_services.jsonFiles().readAll(files);
-        uses.clear();
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const auto& kept = m_templates.emplace(std::move(files[i].second), read[i]).first->second;
-            if (kept->value) collectUses(*kept->value, uses);
-        }
-    }
+    m_services.jsonFiles().readAhead(templateFiles(m_services.contentDir(), uses),
+                                     [content = m_services.contentDir()](const JsonFile& file) {
+                                         std::vector<std::string_view> more;
+                                         if (file.value) collectUses(*file.value, more);
+                                         return templateFiles(content, more);
+                                     });
 }
 
 bool SceneBuilder::step(std::size_t budget) {
@@ -261,7 +273,7 @@ bool SceneBuilder::step(std::size_t budget) {
                         m_stage = Stage::Fields;
                         break;
                     }
-                    auto root = createTree(m_roots[m_nextRoot++], nullptr, "");
+                    auto root = createTree(m_roots[m_nextRoot++], nullptr);
                     if (!root) break;  // failed
                     if (m_isTemplate) {
                         m_object = std::move(root);
@@ -300,10 +312,10 @@ float SceneBuilder::progress() const {
     return 1.0f;
 }
 
-const JsonFile* SceneBuilder::loadTemplate(const ValueRef& use, const ValueRef& entry, const std::string& parentPath) {
+const JsonFile* SceneBuilder::loadTemplate(const ValueRef& use, const ValueRef& entry, const SceneObject* parent) {
     if (!use.json().is_string()) {
         (void)view(use).text();  // records why
-        failWithLast(entryLabel(entry, parentPath), "use");
+        failWithLast(entryLabel(entry, parent), "use");
         return nullptr;
     }
     const std::string& written = use.json().get_ref<const std::string&>();
@@ -311,7 +323,7 @@ const JsonFile* SceneBuilder::loadTemplate(const ValueRef& use, const ValueRef& 
     if (known == m_uses.end()) {
         std::string why;
         if (!pathInside(m_services.contentDir(), written, &why)) {
-            failAt(view(use).where(), entryLabel(entry, parentPath), "use: \"" + written + "\" is refused: " + why);
+            failAt(view(use).where(), entryLabel(entry, parent), "use: \"" + written + "\" is refused: " + why);
             return nullptr;
         }
         // pathInside has refused every path that climbs out, so the normal form stays inside.
@@ -324,17 +336,17 @@ const JsonFile* SceneBuilder::loadTemplate(const ValueRef& use, const ValueRef& 
     const auto& [path, kept] = *known->second;
     const JsonFile& file = *kept;
     if (!file.value) {
-        failAt(view(use).where(), entryLabel(entry, parentPath), "use: " + file.error);
+        failAt(view(use).where(), entryLabel(entry, parent), "use: " + file.error);
         return nullptr;
     }
     if (!file.value->is_object()) {
-        failAt(view(use).where(), entryLabel(entry, parentPath), "use: template " + path + " is not one object");
+        failAt(view(use).where(), entryLabel(entry, parent), "use: template " + path + " is not one object");
         return nullptr;
     }
     return &file;
 }
 
-bool SceneBuilder::expand(const ValueRef& entry, const std::string& parentPath, MergedObject& out, int depth) {
+bool SceneBuilder::expand(const ValueRef& entry, const SceneObject* parent, MergedObject& out, int depth) {
     // A template's entry merges the same way every time, unless its templates would now nest
     // too deep: that case goes the long way, to fail as it would have.
     const bool fromTemplate = entry.file != m_document.get();
@@ -344,39 +356,42 @@ bool SceneBuilder::expand(const ValueRef& entry, const std::string& parentPath, 
             out = kept->second;
             return true;
         }
-    if (!expandEntry(entry, parentPath, out, depth)) return false;
-    if (fromTemplate) m_mergedEntries.insert_or_assign(entry.value, out);
+    if (!expandEntry(entry, parent, out, depth)) return false;
+    if (fromTemplate) {
+        auto kept = m_mergedEntries.try_emplace(entry.value, Scratch(&m_scratch)).first;
+        kept->second = out;
+    }
     return true;
 }
 
-bool SceneBuilder::expandEntry(const ValueRef& entry, const std::string& parentPath, MergedObject& out, int depth) {
+bool SceneBuilder::expandEntry(const ValueRef& entry, const SceneObject* parent, MergedObject& out, int depth) {
     // Until the templates are merged the name may be unknown: the entry's own name, or
     // where it is in its file, stands for it (entryLabel, on failures only).
     if (!entry.json().is_object()) {
-        failAt(view(entry).where(), entryLabel(entry, parentPath),
+        failAt(view(entry).where(), entryLabel(entry, parent),
                "an object entry must be a JSON object, got " + jsonForMessage(entry.json()));
         return false;
     }
     if (const ValueRef use = entry["use"]; use.exists()) {
         if (depth >= kMaxTemplateDepth) {
-            failAt(view(use).where(), entryLabel(entry, parentPath),
+            failAt(view(use).where(), entryLabel(entry, parent),
                    "use: templates nest too deep at " + jsonForMessage(use.json()));
             return false;
         }
-        const JsonFile* base = loadTemplate(use, entry, parentPath);
-        if (!base || !expand(ValueRef{base, &*base->value}, parentPath, out, depth + 1)) return false;
+        const JsonFile* base = loadTemplate(use, entry, parent);
+        if (!base || !expand(ValueRef{base, &*base->value}, parent, out, depth + 1)) return false;
         ++out.templateLevels;
     }
     // Everything in `out` so far came from this entry's templates.
     const std::size_t templateComponents = out.components.size();
     for (auto member = entry.value->begin(); member != entry.value->end(); ++member) {
-        const std::string& key = member.key();
+        const std::string_view key = member.key();  // compared by length first
         const ValueRef value{entry.file, &*member};
         if (key == "use") continue;
         if (key == "children" || key == "components") {
             if (!member->is_array()) {
                 (void)view(value).expectList();  // records why
-                failWithLast(entryLabel(entry, parentPath), key);
+                failWithLast(entryLabel(entry, parent), std::string(key));
                 return false;
             }
         }
@@ -393,13 +408,13 @@ bool SceneBuilder::expandEntry(const ValueRef& entry, const std::string& parentP
                 auto same = std::find_if(out.components.begin(), templateEnd,
                                          [&](const MergedComponent& t) { return !typeName.empty() && t.typeName == typeName; });
                 if (same == templateEnd) {
-                    out.components.push_back({component, typeName, {}});
+                    out.components.emplace_back(component, typeName);
                     same = out.components.end() - 1;
                 }
                 if (!c.is_object()) continue;
                 same->fields.reserve(same->fields.size() + c.size());
                 for (auto field = c.begin(); field != c.end(); ++field)
-                    if (field.key() != "type") put(same->fields, field.key(), ValueRef{entry.file, &*field});
+                    if (std::string_view(field.key()) != "type") put(same->fields, field.key(), ValueRef{entry.file, &*field});
             }
         } else {
             put(out.keys, key, value);
@@ -408,10 +423,9 @@ bool SceneBuilder::expandEntry(const ValueRef& entry, const std::string& parentP
     return true;
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::createTree(const ValueRef& entry, SceneObject* parent,
-                                                      const std::string& parentPath) {
+std::unique_ptr<SceneObject> SceneBuilder::createTree(const ValueRef& entry, SceneObject* parent) {
     if (m_treeDepth >= kMaxTreeDepth) {
-        failAt(view(entry).where(), entryLabel(entry, parentPath),
+        failAt(view(entry).where(), entryLabel(entry, parent),
                "objects nest more than " + std::to_string(kMaxTreeDepth) + " levels deep: does a template use itself?");
         return nullptr;
     }
@@ -420,37 +434,35 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const ValueRef& entry, Sce
         int& depth;
         ~Leave() { --depth; }
     } leave{m_treeDepth};
-    MergedObject merged;
-    if (!expand(entry, parentPath, merged, 0)) return nullptr;
+    MergedObject merged{Scratch(&m_scratch)};
+    if (!expand(entry, parent, merged, 0)) return nullptr;
     // The object's own keys in one pass; the first unknown one is reported once the path is known.
     ValueRef own[std::size(kObjectKeys)];
     const std::pair<std::string_view, ValueRef>* unknown = nullptr;
     for (const auto& member : merged.keys) {
-        const auto known = std::find(std::begin(kObjectKeys), std::end(kObjectKeys), member.first);
-        if (known != std::end(kObjectKeys)) own[known - std::begin(kObjectKeys)] = member.second;
+        const int known = objectKeyIndex(member.first);
+        if (known >= 0) own[known] = member.second;
         else if (!unknown) unknown = &member;
     }
-    const auto key = [&](std::string_view name) {
-        return own[std::find(std::begin(kObjectKeys), std::end(kObjectKeys), name) - std::begin(kObjectKeys)];
-    };
+    const auto key = [&](ObjectKey k) { return own[k]; };
 
     std::string name = "Object";
-    if (const ValueRef n = key("name"); n.exists()) {
+    if (const ValueRef n = key(kName); n.exists()) {
         // No object path without a name: the error names the value by its JSON pointer.
         if (!n.json().is_string()) return (void)view(n).text(), fail(m_jsonErrors.back().line()), nullptr;
         name = n.json().get_ref<const std::string&>();
     }
-    const std::string path = parentPath + "/" + name;
+    const auto path = [&] { return (parent ? parent->path() : "") + "/" + name; };
 
-    if (unknown) return failAt(view(unknown->second).whereKey(), path, "unknown key \"" + std::string(unknown->first) + "\""), nullptr;
+    if (unknown) return failAt(view(unknown->second).whereKey(), path(), "unknown key \"" + std::string(unknown->first) + "\""), nullptr;
 
     auto obj = std::make_unique<SceneObject>(m_services, name);
     obj->m_parent = parent;
-    if (const ValueRef t = key("tag"); t.exists()) {
-        if (!t.json().is_string()) return (void)view(t).text(), failWithLast(path, "tag"), nullptr;
+    if (const ValueRef t = key(kTag); t.exists()) {
+        if (!t.json().is_string()) return (void)view(t).text(), failWithLast(path(), "tag"), nullptr;
         obj->setTag(t.json().get_ref<const std::string&>());
     }
-    if (const ValueRef l = key("layer"); l.exists()) {
+    if (const ValueRef l = key(kLayer); l.exists()) {
         int layer = -1;
         if (l.json().is_string()) {
             layer = m_services.layers().find(l.json().get_ref<const std::string&>());
@@ -460,63 +472,64 @@ std::unique_ptr<SceneObject> SceneBuilder::createTree(const ValueRef& entry, Sce
             if (n >= 0 && n < LayerTable::kCount) layer = static_cast<int>(n);
         }
         if (layer < 0)
-            return failAt(view(l).where(), path, "layer: no layer " + jsonForMessage(l.json()) + " in config/layers.json"),
+            return failAt(view(l).where(), path(), "layer: no layer " + jsonForMessage(l.json()) + " in config/layers.json"),
                    nullptr;
         obj->setLayer(layer);
     }
-    if (const ValueRef a = key("active"); a.exists()) {
-        if (!a.json().is_boolean()) return (void)view(a).boolean(), failWithLast(path, "active"), nullptr;
+    if (const ValueRef a = key(kActive); a.exists()) {
+        if (!a.json().is_boolean()) return (void)view(a).boolean(), failWithLast(path(), "active"), nullptr;
         obj->m_activeSelf = a.json().get<bool>();
     }
     BuildContext ctx(*obj, m_target, m_services);
     glm::vec3 v{0.0f};
     glm::quat q{1, 0, 0, 0};
-    if (const ValueRef p = key("position"); p.exists()) {
-        if (auto e = FieldCodec<glm::vec3>::read(p.json(), v, ctx)) return failAt(view(p).where(), path, "position: " + *e), nullptr;
+    if (const ValueRef p = key(kPosition); p.exists()) {
+        if (auto e = FieldCodec<glm::vec3>::read(p.json(), v, ctx)) return failAt(view(p).where(), path(), "position: " + *e), nullptr;
         obj->transform().setLocalPosition(v);
     }
-    if (const ValueRef r = key("rotation"); r.exists()) {
-        if (auto e = FieldCodec<glm::quat>::read(r.json(), q, ctx)) return failAt(view(r).where(), path, "rotation: " + *e), nullptr;
+    if (const ValueRef r = key(kRotation); r.exists()) {
+        if (auto e = FieldCodec<glm::quat>::read(r.json(), q, ctx)) return failAt(view(r).where(), path(), "rotation: " + *e), nullptr;
         obj->transform().setLocalRotation(q);
     }
-    if (const ValueRef s = key("scale"); s.exists()) {
-        if (auto e = FieldCodec<glm::vec3>::read(s.json(), v, ctx)) return failAt(view(s).where(), path, "scale: " + *e), nullptr;
+    if (const ValueRef s = key(kScale); s.exists()) {
+        if (auto e = FieldCodec<glm::vec3>::read(s.json(), v, ctx)) return failAt(view(s).where(), path(), "scale: " + *e), nullptr;
         obj->transform().setLocalScale(v);
     }
-    if (!addComponents(*obj, merged, path)) return nullptr;
+    if (!addComponents(*obj, merged)) return nullptr;
 
     obj->m_children.reserve(merged.children.size());
     for (const ValueRef& childEntry : merged.children) {
-        auto child = createTree(childEntry, obj.get(), path);
+        auto child = createTree(childEntry, obj.get());
         if (!child) return nullptr;
         obj->m_children.push_back(std::move(child));
     }
     return obj;
 }
 
-bool SceneBuilder::addComponents(SceneObject& obj, MergedObject& merged, const std::string& path) {
+bool SceneBuilder::addComponents(SceneObject& obj, MergedObject& merged) {
+    const auto path = [&] { return obj.path(); };
     for (MergedComponent& c : merged.components) {
         if (!c.entry.json().is_object()) {
-            failAt(view(c.entry).where(), path, "a component must be a JSON object, got " + jsonForMessage(c.entry.json()));
+            failAt(view(c.entry).where(), path(), "a component must be a JSON object, got " + jsonForMessage(c.entry.json()));
             return false;
         }
         if (c.typeName.empty()) {
             const JsonView type = view(c.entry)["type"];
-            failAt(type.where(), path,
+            failAt(type.where(), path(),
                    type.exists() ? "component type: expected a text, got " + jsonForMessage(type.json())
                                  : "a component needs a \"type\"");
             return false;
         }
         const TypeInfo* info = m_services.types().find(c.typeName);
         if (!info) {
-            failAt(view(c.entry)["type"].where(), path, "unknown component type \"" + std::string(c.typeName) + "\"");
+            failAt(view(c.entry)["type"].where(), path(), "unknown component type \"" + std::string(c.typeName) + "\"");
             return false;
         }
         Component* component = obj.addComponent(*info);
         if (auto en = findIn(c.fields, "enabled"); en != c.fields.end()) {
             if (!en->second.json().is_boolean()) {
                 (void)view(en->second).boolean();  // records why
-                failWithLast(path, std::string(c.typeName) + ".enabled");
+                failWithLast(path(), std::string(c.typeName) + ".enabled");
                 return false;
             }
             component->m_enabled = en->second.json().get<bool>();

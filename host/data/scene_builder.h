@@ -17,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,21 +68,36 @@ private:
         /// Member `key` of an object; absent when missing or when this is no object.
         [[nodiscard]] ValueRef operator[](std::string_view key) const;
     };
+    // What a build merges lives in the builder's scratch memory, let go of all at once when the
+    // builder goes: a level makes a few thousand objects, each with a handful of these lists.
+    using Scratch = std::pmr::polymorphic_allocator<>;
     // Members by key, in the order of a file's objects; the keys point into the files.
-    using Members = std::vector<std::pair<std::string_view, ValueRef>>;
+    using Members = std::pmr::vector<std::pair<std::string_view, ValueRef>>;
 
     // A component after templates: the fields of every entry of its type, later ones winning.
     struct MergedComponent {
+        using allocator_type = Scratch;
         ValueRef entry;             // its first entry, where errors about the component point
         std::string_view typeName;  // empty when "type" is missing or no text
         Members fields;
+
+        MergedComponent(ValueRef e, std::string_view type, allocator_type a) : entry(e), typeName(type), fields(a) {}
+        MergedComponent(const MergedComponent& o, allocator_type a) : entry(o.entry), typeName(o.typeName), fields(o.fields, a) {}
+        MergedComponent(MergedComponent&& o, allocator_type a)
+            : entry(o.entry), typeName(o.typeName), fields(std::move(o.fields), a) {}
+        MergedComponent(const MergedComponent&) = default;
+        MergedComponent(MergedComponent&&) = default;
+        MergedComponent& operator=(const MergedComponent&) = default;
+        MergedComponent& operator=(MergedComponent&&) = default;
     };
     // An object entry after templates. Every value keeps the file and place it came from.
     struct MergedObject {
         Members keys;  // all but "use", "components" and "children"
-        std::vector<MergedComponent> components;
-        std::vector<ValueRef> children;
+        std::pmr::vector<MergedComponent> components;
+        std::pmr::vector<ValueRef> children;
         int templateLevels = 0;  // templates on templates it took
+
+        explicit MergedObject(Scratch a) : keys(a), components(a), children(a) {}
     };
     struct PendingFields {
         Component* component;
@@ -94,14 +110,14 @@ private:
     /// A view of `ref` that can tell where it is, for errors.
     [[nodiscard]] JsonView view(const ValueRef& ref);
     /// What errors call an entry before its templates are merged: its own name under
-    /// `parentPath`, or its JSON pointer.
-    [[nodiscard]] std::string entryLabel(const ValueRef& entry, const std::string& parentPath);
-    [[nodiscard]] const JsonFile* loadTemplate(const ValueRef& use, const ValueRef& entry, const std::string& parentPath);
+    /// `parent` (none for a root), or its JSON pointer. Object paths are worked out for errors only.
+    [[nodiscard]] std::string entryLabel(const ValueRef& entry, const SceneObject* parent);
+    [[nodiscard]] const JsonFile* loadTemplate(const ValueRef& use, const ValueRef& entry, const SceneObject* parent);
     /// Merges `entry` over its templates into `out` (empty on the way in).
-    bool expand(const ValueRef& entry, const std::string& parentPath, MergedObject& out, int depth);
-    bool expandEntry(const ValueRef& entry, const std::string& parentPath, MergedObject& out, int depth);
-    std::unique_ptr<SceneObject> createTree(const ValueRef& entry, SceneObject* parent, const std::string& parentPath);
-    bool addComponents(SceneObject& obj, MergedObject& merged, const std::string& path);
+    bool expand(const ValueRef& entry, const SceneObject* parent, MergedObject& out, int depth);
+    bool expandEntry(const ValueRef& entry, const SceneObject* parent, MergedObject& out, int depth);
+    std::unique_ptr<SceneObject> createTree(const ValueRef& entry, SceneObject* parent);
+    bool addComponents(SceneObject& obj, MergedObject& merged);
     bool setFields(const PendingFields& pending);
     void fail(std::string message);
     /// Fails with "where: label: what" (the label left out when empty).
@@ -128,6 +144,8 @@ private:
     // "use" texts already let through, to their entry in m_templates.
     std::map<std::string, const std::pair<const std::string, std::shared_ptr<const JsonFile>>*, std::less<>> m_uses;
     JsonErrors m_jsonErrors;
+    // Declared ahead of the lists that use it, so it is let go of after them.
+    std::pmr::monotonic_buffer_resource m_scratch{64 * 1024};
     // Entries of template files as merged: every object made from a template merges the same
     // entries again, so each is merged once per build.
     std::map<const nlohmann::json*, MergedObject> m_mergedEntries;

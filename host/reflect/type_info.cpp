@@ -12,16 +12,18 @@ namespace host {
 
 void TypeInfo::addField(Field f) {
     // Registration keeps the first of two fields of one name, as a search in order would.
+    const detail::ShortNamesFirst before;
     const auto at = std::lower_bound(m_fieldsByName.begin(), m_fieldsByName.end(), f.name,
-                                     [&](std::uint32_t i, const std::string& name) { return m_fields[i].name < name; });
+                                     [&](std::uint32_t i, const std::string& name) { return before(m_fields[i].name, name); });
     if (at == m_fieldsByName.end() || m_fields[*at].name != f.name)
         m_fieldsByName.insert(at, static_cast<std::uint32_t>(m_fields.size()));
     m_fields.push_back(std::move(f));
 }
 
 const Field* TypeInfo::findField(std::string_view name) const {
+    const detail::ShortNamesFirst before;
     const auto at = std::lower_bound(m_fieldsByName.begin(), m_fieldsByName.end(), name,
-                                     [&](std::uint32_t i, std::string_view wanted) { return m_fields[i].name < wanted; });
+                                     [&](std::uint32_t i, std::string_view wanted) { return before(m_fields[i].name, wanted); });
     return at != m_fieldsByName.end() && m_fields[*at].name == name ? &m_fields[*at] : nullptr;
 }
 

@@ -72,11 +72,20 @@ private:
     std::type_index m_type;
     std::function<std::unique_ptr<Component>()> m_create;
     std::vector<Field> m_fields;
-    std::vector<std::uint32_t> m_fieldsByName;  // places in m_fields, in name order: a load looks up every field it sets
+    std::vector<std::uint32_t> m_fieldsByName;  // places in m_fields, by detail::ShortNamesFirst
     std::vector<Operation> m_operations;
 };
 
 namespace detail {
+/// An order of names that looks at the lengths first, so that a lookup by name compares the
+/// letters of few of them: loads look up every type and field they set.
+struct ShortNamesFirst {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    }
+};
+
 template <class A>
 A valueAs(const Value& v);
 template <>
@@ -169,7 +178,7 @@ private:
     static std::string classNameOf(const std::type_info& type);
 
     std::vector<std::unique_ptr<TypeInfo>> m_types;
-    std::map<std::string, TypeInfo*, std::less<>> m_byName;
+    std::map<std::string, TypeInfo*, detail::ShortNamesFirst> m_byName;
     std::map<std::type_index, TypeInfo*> m_byType;
     std::vector<std::function<void()>> m_resets;
 };
