@@ -1,6 +1,6 @@
 #pragma once
-// A fixed set of threads that share out numbered jobs: the physics world's batches of character
-// moves, the files of a first load. The calling thread works too and returns when every job is done; which
+// A fixed set of threads that share out numbered jobs, such as the physics world's batches of
+// character moves. The calling thread works too and returns when every job is done; which
 // thread runs which job is left to timing, so jobs must not depend on it.
 
 #include <atomic>
