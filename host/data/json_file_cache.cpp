@@ -138,9 +138,10 @@ std::shared_ptr<const JsonFile> JsonFileCache::read(const std::filesystem::path&
         m_files.erase(path);
         return std::make_shared<const JsonFile>(readJsonFile(file, shownAs));
     }
-    if (!isFresh(m_files, path, *stamp, shownAs))
-        m_files[path] = {*stamp, shownAs, std::make_shared<const JsonFile>(readJsonFile(file, shownAs))};
-    return m_files[path].parsed;
+    const bool fresh = isFresh(m_files, path, *stamp, shownAs);
+    Kept& kept = m_files[path];
+    if (!fresh) kept = {*stamp, shownAs, std::make_shared<const JsonFile>(readJsonFile(file, shownAs))};
+    return kept.parsed;
 }
 
 void JsonFileCache::readAhead(std::vector<Wanted> files, FollowUp followUp) {

@@ -61,7 +61,7 @@ template <bool kFromScan>
     h.resume();  // may add entries: only indices stay valid
     m_current = outer;
     if (!kFromScan && outer != kNoEntry) m_slots[outer].state &= ~kRunning;
-    // The common case, a game-time wait that is not over yet, straight into the heap.
+    // The common case, a game-time wait that is not over yet, straight to its wake moment.
     const Wait& w = h.promise().wait;
     if (m_slots[index].state == 0 && w.kind == Wait::Kind::GameSeconds) [[likely]] {
         const double now = m_clock.gameTime();
@@ -95,7 +95,7 @@ void Scheduler::fileWait(std::size_t index) {
 
 void Scheduler::armTimed(detail::WakeQueue& waits, double now, double seconds, std::size_t index) {
     // A wait that is over already ends in the next frame, as a next-frame wait does; so
-    // whatever the heap holds was armed before the frame that finds it due.
+    // whatever the wake queues hold was armed before the frame that finds it due.
     const double wakeTime = now + seconds;
     if (wakeTime <= now) {
         markEveryFrame(index);

@@ -99,7 +99,7 @@ private:
     std::size_t m_everyFrameCount = 0;
     std::vector<std::uint32_t> m_soleDue;  // a frame's one due moment, when that is all
     std::uint64_t m_nextId = 1;
-    // The frame of the first entry added since a scan, and how many entries there were then.
+    // The frame entries were last added in, and how many entries there were before its first.
     std::uint64_t m_addedFrame = UINT64_MAX;
     std::size_t m_countBeforeAdding = 0;
     std::uint64_t m_scannedFrame = UINT64_MAX;  // the frame of the latest scan
